@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need on Debian 12, as root, and only what is missing.
+set -euo pipefail
+
+packages=(
+  cmake make g++ googletest                       # host build, native sanitizer tests, GoogleTest sources
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools   # the Windows cross compilers, windres
+  wine wine64                                      # runs the program and its tests
+  xvfb xauth                                       # a screen for the windows
+  mscompress                                       # makes compressed (SZDD) files for the medium and tests
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

@@ -1,0 +1,184 @@
+#include "support/testutil.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "infra/debugfile.h"
+#include "infra/environment.h"
+#include "infra/msgboxseam.h"
+
+namespace zevtest {
+
+namespace {
+
+int UnexpectedBox(void*, const char* text, const char* caption, unsigned)
+{
+    ADD_FAILURE() << "unexpected message box \"" << (caption ? caption : "") << "\": " << (text ? text : "");
+    return kIdOk;
+}
+
+std::string CurrentTestName()
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "global";
+    for (char& c : name)
+        if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?') c = '_';
+    return name;
+}
+
+}  // namespace
+
+void ProgramEnvironment::SetUp()
+{
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    if (n > 0 && n < sizeof path) {
+        char* slash = strrchr(path, '\\');
+        if (slash) slash[1] = '\0';
+        SetProgramDir(path);
+    }
+}
+
+void StateResetListener::OnTestStart(const ::testing::TestInfo&)
+{
+    SetOsId(WinUnknown);
+    SetProgMode(NoMode);
+    OverrideSystemDirectories(nullptr, nullptr);
+    FetchSystemDirectories();
+    SetMessageBoxResponder(UnexpectedBox);
+}
+
+void StateResetListener::OnTestEnd(const ::testing::TestInfo&)
+{
+    SetMessageBoxResponder(nullptr);
+    OverrideSystemDirectories(nullptr, nullptr);
+}
+
+ScratchDir::ScratchDir() : ScratchDir(CurrentTestName()) {}
+
+ScratchDir::ScratchDir(const std::string& name)
+{
+    CreateDirectoryA("C:\\zevtest", nullptr);
+    m_Path = "C:\\zevtest\\" + name + "\\";
+    RemoveTree(m_Path);
+    CreateDirectoryA(m_Path.c_str(), nullptr);
+}
+
+ScratchDir::~ScratchDir() { RemoveTree(m_Path); }
+
+void ScratchDir::Write(const std::string& name, const std::string& content) const
+{
+    WriteFile(m_Path + name, content);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::string bytes = ReadFile(path), text;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) text += bytes[i];
+    return text;
+}
+
+void WriteFile(const std::string& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+bool PathExists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void RemoveTree(const std::string& path)
+{
+    std::string dir = path;
+    while (!dir.empty() && dir.back() == '\\') dir.pop_back();
+    DWORD attributes = GetFileAttributesA(dir.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetFileAttributesA(dir.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(dir.c_str());
+        return;
+    }
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = found.cFileName;
+            if (name != "." && name != "..") RemoveTree(dir + "\\" + name);
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    SetFileAttributesA(dir.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryA(dir.c_str());
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+CapturedLog::CapturedLog()
+{
+    CreateDirectoryA("C:\\zevtest", nullptr);
+    m_Path = "C:\\zevtest\\" + CurrentTestName() + ".log";
+    DeleteFileA(m_Path.c_str());
+    delete g_DebugFile;
+    g_DebugFile = new CDebugFile;
+    g_DebugFile->Open(m_Path.c_str(), true);
+    g_DebugFile->SetAutoFlush(true);
+}
+
+CapturedLog::~CapturedLog()
+{
+    delete g_DebugFile;
+    g_DebugFile = nullptr;
+    DeleteFileA(m_Path.c_str());
+}
+
+std::string CapturedLog::Text() const { return ReadText(m_Path); }
+
+ScriptedUser* ScriptedUser::s_Current = nullptr;
+
+ScriptedUser::ScriptedUser()
+{
+    s_Current = this;
+    SetMessageBoxResponder(Respond);
+}
+
+ScriptedUser::~ScriptedUser()
+{
+    SetMessageBoxResponder(UnexpectedBox);
+    s_Current = nullptr;
+}
+
+int ScriptedUser::Respond(void*, const char* text, const char* caption, unsigned style)
+{
+    ScriptedUser* self = s_Current;
+    self->m_Boxes.push_back({text ? text : "", caption ? caption : "", style});
+    if (self->m_Answers.empty()) return kIdOk;
+    int answer = self->m_Answers.front();
+    self->m_Answers.pop_front();
+    return answer;
+}
+
+}  // namespace zevtest

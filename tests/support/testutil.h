@@ -1,0 +1,75 @@
+#pragma once
+// Helpers shared by the test programs: scratch folders, a captured debug log, a scripted
+// user for message boxes, and the reset of the program-wide state between tests.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace zevtest {
+
+// Sets the program directory to the test program's own folder once.
+class ProgramEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override;
+};
+
+// Before each test: OS id, program mode, directories and seams back to their defaults.
+class StateResetListener : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override;
+    void OnTestEnd(const ::testing::TestInfo&) override;
+};
+
+// A fresh folder C:\zevtest\<test name>\ (removed first and again at destruction).
+class ScratchDir {
+public:
+    ScratchDir();
+    explicit ScratchDir(const std::string& name);
+    ~ScratchDir();
+    const std::string& Path() const { return m_Path; }        // with final backslash
+    std::string File(const std::string& name) const { return m_Path + name; }
+    void Write(const std::string& name, const std::string& content) const;
+private:
+    std::string m_Path;
+};
+
+std::string ReadFile(const std::string& path);  // bytes as stored
+std::string ReadText(const std::string& path);  // CR LF read as LF
+void WriteFile(const std::string& path, const std::string& content);
+bool PathExists(const std::string& path);
+void RemoveTree(const std::string& path);
+std::vector<std::string> SplitLines(const std::string& text);  // without line ends
+
+// The debug log of the test, written into a scratch file; Text() reads what was written so far.
+class CapturedLog {
+public:
+    CapturedLog();
+    ~CapturedLog();
+    std::string Text() const;
+    bool Contains(const std::string& part) const { return Text().find(part) != std::string::npos; }
+private:
+    std::string m_Path;
+};
+
+// Stands in for the user at every message box: records each box and answers from a script
+// (kIdOk when the script is empty).
+struct ShownBox {
+    std::string text, caption;
+    unsigned style;
+};
+class ScriptedUser {
+public:
+    ScriptedUser();
+    ~ScriptedUser();
+    void Answer(int button) { m_Answers.push_back(button); }
+    const std::vector<ShownBox>& Boxes() const { return m_Boxes; }
+private:
+    static int Respond(void*, const char* text, const char* caption, unsigned style);
+    std::vector<ShownBox> m_Boxes;
+    std::deque<int> m_Answers;
+    static ScriptedUser* s_Current;
+};
+
+}  // namespace zevtest
