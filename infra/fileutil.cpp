@@ -66,8 +66,8 @@ bool FileExists(const char* directory, const char* name, FileExistsStyle style)
         return false;
     }
     // CreateFile instead of OpenFile, whose path is limited to 128 characters.
-    DWORD access = style == FileExistsRead ? GENERIC_READ : 0;
-    DWORD sharing = style == FileExistsRead ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    DWORD access = style == kFileReadTest ? GENERIC_READ : 0;
+    DWORD sharing = style == kFileReadTest ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     FileHandle file(CreateFileA(path, access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.IsValid()) {
         DebugLog().PrintLine("File %s exists", path);
@@ -101,7 +101,7 @@ bool DirectoryExists(const char* path)
 
 int KillFile(const char* path)
 {
-    if (!FileExists(path, nullptr, FileExistsTest)) return -1;
+    if (!FileExists(path, nullptr, kFileExistenceTest)) return -1;
     DebugLog().PrintLine("KillFile: %s ...", path);
     if (DeleteFileA(path)) {
         DebugLog().PrintLine("File deleted");

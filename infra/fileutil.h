@@ -11,14 +11,14 @@ extern int g_LastFileError;
 
 // How FileExists opens the file.
 enum FileExistsStyle {
-    FileExistsTest = 0,   // existence only (no access asked, any sharing)
-    FileExistsRead = 1,   // opened for reading
+    kFileExistenceTest = 0,   // existence only (no access asked, any sharing)
+    kFileReadTest = 1,        // opened for reading
 };
 
 // True when directory joined with name (or directory alone when name is null or empty) opens as a
 // file in the given style. Sets g_LastFileError to 0, on failure to the system's error code.
 // A directory is not a file: it fails with the system's code for it (access denied).
-bool FileExists(const char* directory, const char* name, FileExistsStyle style = FileExistsTest);
+bool FileExists(const char* directory, const char* name, FileExistsStyle style = kFileExistenceTest);
 
 // True when path can be made the current directory (the old one is restored). On failure
 // g_LastFileError holds the system's error code; a blank path gives false and leaves it alone.

@@ -70,10 +70,10 @@ TEST(FileExists, ExistingFileInBothStylesAndBothPathForms)
     dir.Write("a.txt", "x");
     const std::string file = dir.File("a.txt");
     struct Case { const char* directory; const char* name; FileExistsStyle style; } cases[] = {
-        {dir.Path().c_str(), "a.txt", FileExistsTest},
-        {dir.Path().c_str(), "a.txt", FileExistsRead},
-        {file.c_str(), nullptr, FileExistsTest},
-        {file.c_str(), "", FileExistsRead},
+        {dir.Path().c_str(), "a.txt", kFileExistenceTest},
+        {dir.Path().c_str(), "a.txt", kFileReadTest},
+        {file.c_str(), nullptr, kFileExistenceTest},
+        {file.c_str(), "", kFileReadTest},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.directory) + " | " + (c.name ? c.name : "(null)"));
@@ -138,8 +138,8 @@ TEST(FileExists, ReadStyleFailsOnALockedFileTheExistenceTestDoesNot)
     HANDLE held = CreateFileA(dir.File("locked.txt").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
-    EXPECT_TRUE(FileExists(dir.File("locked.txt").c_str(), nullptr, FileExistsTest));
-    EXPECT_FALSE(FileExists(dir.File("locked.txt").c_str(), nullptr, FileExistsRead));
+    EXPECT_TRUE(FileExists(dir.File("locked.txt").c_str(), nullptr, kFileExistenceTest));
+    EXPECT_FALSE(FileExists(dir.File("locked.txt").c_str(), nullptr, kFileReadTest));
     EXPECT_EQ(ERROR_SHARING_VIOLATION, g_LastFileError);
     CloseHandle(held);
 }
