@@ -47,3 +47,10 @@ bool QResIsIoSpaceAvail(uint32_t base, uint32_t length, bool allowShared, char* 
 // True when all seven ranges of the E5 chip set at base are free, sharing not allowed; stops at
 // the first taken range, whose owner goes into owner.
 bool QResIsIoSpaceAvailE5(uint32_t base, char* owner, size_t ownerSize);
+
+// Kinds of resource for IsResourceFree.
+enum ResourceKind { ResourceInterrupt = 0, ResourceIoBase = 1 };
+// Whether an interrupt (kind 0) or I/O base (kind 1) may be given to a controller of type:
+// free in the resource map (shared use allowed for the types that can share), and not used by
+// any configured controller record, the one being edited included. A value of 0 is never free.
+bool IsResourceFree(int kind, int value, int type);
