@@ -1,1 +1,435 @@
-// filled in below
+#include "app/startup.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+#include <new>
+
+#include "app/dialogs.h"
+#include "app/mainwnd.h"
+#include "app/msgbox.h"
+#include "app/sequences.h"
+#include "infra/debugfile.h"
+#include "infra/environment.h"
+#include "infra/fileutil.h"
+#include "infra/msgboxseam.h"
+#include "infra/msglookup.h"
+#include "infra/strtable.h"
+#include "infra/textutil.h"
+#include "infra/uninstall.h"
+#include "model/controllerinfo.h"
+#include "model/ctrltypes.h"
+#include "model/oldinst.h"
+#include "model/resmap.h"
+#include "sysconfig/deinstall.h"
+#include "sysconfig/regaccess.h"
+#include "sysconfig/regwrite.h"
+#include "sysconfig/services.h"
+
+namespace {
+
+const char kSemaphoreName[] = "ZEV Setup Tool";
+const size_t kCommandLine = 256;  // the command line is kept to 255 characters
+
+// Libraries are loaded by name (the maker's two among them); the current directory must not
+// be part of that search, so that a planted DLL there is never loaded. SetDllDirectoryA("")
+// takes it out; the call exists from Windows XP SP1 on, older systems go without.
+void TakeCurrentDirectoryOutOfLibrarySearch()
+{
+    typedef BOOL(WINAPI * SetDllDirectoryFn)(LPCSTR);
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    auto setDllDirectory =
+        kernel ? reinterpret_cast<SetDllDirectoryFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryA")))
+               : nullptr;
+    if (setDllDirectory) setDllDirectory("");
+}
+
+bool SystemLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
+
+// A second start: bring the running instance and its page to the front.
+void HandOverToRunningInstance()
+{
+    HWND running = FindWindowA(kMainWindowClass, nullptr);
+    if (!running) return;
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof placement;
+    if (GetWindowPlacement(running, &placement) && placement.showCmd == SW_SHOWMINIMIZED) {
+        placement.showCmd = SW_RESTORE;
+        SetWindowPlacement(running, &placement);
+    }
+    SetForegroundWindow(running);
+    SetActiveWindow(running);
+    SendMessageA(running, kMsgBringToFront, 0, 0);
+}
+
+void ReleaseSemaphoreHandle(HANDLE semaphore)
+{
+    ReleaseSemaphore(semaphore, 1, nullptr);
+    CloseHandle(semaphore);
+}
+
+bool Contains(const char* text, const char* part) { return strstr(text, part) != nullptr; }
+
+// The closing actions after the page sequence of the mode.
+void RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo)
+{
+    CControllerInfo* info = g_ControllerList;
+    int result = 0;
+    int mode = GetProgMode();
+    if (mode == InstallMode && !IsBlank(info->szInstallPath)) {
+        char programDir[261];
+        CopyText(programDir, sizeof programDir, GetProgramDir());
+        CutTrailingChar(programDir, '\\');
+        if (CompareNoCase(programDir, info->szInstallPath) == 0) SetProgMode(mode = KonfigMode);
+    }
+    if (mode == InstallMode || mode == KonfigMode) {
+        result = InstallDlgSequence(main, capiLogo, busLogo);
+        DebugLog().PrintLine("InstallDlgSequence=%d", result);
+        mode = GetProgMode();
+        if (result == NavNext && mode != DeinstallMode) {
+            UpdateSetupMarkers(FALSE);
+            int newIndex = 0;
+            if (info->Changed) {
+                CopyInfFile();
+                if (IsBlank(info->szUninstDir) || info->FindFirstNewCtrl(&newIndex)) {
+                    OfferRestart(main);
+                } else {
+                    WriteUninstallList(false);
+                    WbCorrectSomeEntries();
+                    bool passiveProtocolChange = info->ChangedProtocol && IsPassiveType(info->CardType);
+                    StartClearDex(passiveProtocolChange ? ClearAfterChange : ClearAfterInstall, true);
+                }
+            } else if (IsWinNT() && GetTypeBusClass(info->CardType) == BusIsaPnP) {
+                CopyInfFile();
+                if (!IsBlank(info->szUninstDir) && !info->FindFirstNewCtrl(&newIndex)) {
+                    WriteUninstallList(false);
+                    WbCorrectSomeEntries();
+                    StartClearDex(ClearAfterInstall, true);
+                }
+            }
+            return;
+        }
+        if (result == NavCancel && IsWinNT() && GetServiceLastError() == SvcMissing) ShowWarningPrefixed(main, 1055);
+    } else if (mode != DeleteMode && mode != DeinstallMode) {
+        // The SPID modes; TestSPIDMode and any other mode run nothing.
+        if (mode == SetSPIDMode || mode == SetSPIDMode1) ChangeSPIDandDNDlgSequence(1);
+        if (mode == SetSPIDMode2) ChangeSPIDandDNDlgSequence(2);
+        return;
+    }
+    // The delete completion, also for a removal chosen on the mode page that ended with 1.
+    if (GetProgMode() == DeleteMode) result = DeleteDlgSequence(main, capiLogo, busLogo);
+    if (result != NavNext) return;
+    if (info->GetNumOfInstalledCtrl() != 0) {
+        if (IsBlank(info->szUninstDir)) {
+            OfferRestart(main);
+        } else {
+            WriteUninstallList(false);
+            UpdateSetupMarkers(TRUE);
+            StartClearDex(ClearAfterChange, true);
+        }
+    } else {
+        DebugLog().PrintLine("kein Controller mehr");
+        DeleteServices();
+        DeleteSetupKey();
+        WriteUninstallList(true);
+        StartClearDex(ClearAll, false);
+    }
+}
+
+// A refused command line: message 1007, and the program goes on in InstallMode.
+int RefuseCommandLine()
+{
+    ShowWarning(nullptr, 1007);
+    return NoMode;
+}
+
+bool RemainsAny(const char* text, std::initializer_list<const char*> switches)
+{
+    for (const char* s : switches)
+        if (Contains(text, s)) return true;
+    return false;
+}
+
+}  // namespace
+
+int ClassifyWindowsVersion(const WindowsVersionRecord& version)
+{
+    if (!version.queried) return WinUnknown;
+    switch (version.platformId) {
+    case VER_PLATFORM_WIN32s:
+        return Win3x32s;
+    case VER_PLATFORM_WIN32_WINDOWS: {
+        DWORD build = version.build & 0xFFFF;  // the high word holds the version on this family
+        if (build <= 1080) return Win95;
+        if (build <= 1111) return Win95b20;
+        if (build <= 1500) return Win95b21;
+        if (version.major > 4 || (version.major == 4 && version.minor >= 10)) return Win98;
+        return WinUnknown;
+    }
+    case VER_PLATFORM_WIN32_NT:
+        switch (version.major & 0xFF) {
+        case 4: return WinNT40;
+        case 5: return WinNT50;
+        default: return WinNT351;
+        }
+    default:
+        return WinUnknown;
+    }
+}
+
+int GetWindowsVersion()
+{
+    OSVERSIONINFOA info = {};
+    info.dwOSVersionInfoSize = sizeof info;  // 148
+    WindowsVersionRecord version = {};
+    version.queried = GetVersionExA(&info) != FALSE;
+    version.platformId = info.dwPlatformId;
+    version.major = info.dwMajorVersion;
+    version.minor = info.dwMinorVersion;
+    version.build = info.dwBuildNumber;
+    return ClassifyWindowsVersion(version);
+}
+
+int GetProgramMode(char* commandLine)
+{
+    DebugLog().PrintLine("GetProgramMode: '%s'", commandLine);
+    char* text = commandLine;
+    if (Contains(text, "-Delete")) {
+        RemoveSubText(text, "-Delete");
+        return RemainsAny(text, {"-SetProt", "-Test", "SetSPID"}) ? RefuseCommandLine() : DeleteMode;
+    }
+    if (Contains(text, "-SetProt")) {
+        RemoveSubText(text, "-SetProt");
+        return RemainsAny(text, {"-Delete", "-Test", "SetSPID"}) ? RefuseCommandLine() : KonfigMode;
+    }
+    if (Contains(text, "-Test")) {
+        RemoveSubText(text, "-Test");
+        return RemainsAny(text, {"-SetProt", "-Delete", "SetSPID"}) ? RefuseCommandLine() : TestSPIDMode;
+    }
+    for (const auto& spid : {std::make_pair("-SetSPID1", SetSPIDMode1), std::make_pair("-SetSPID2", SetSPIDMode2)}) {
+        if (!Contains(text, spid.first)) continue;
+        RemoveSubText(text, spid.first);
+        if (RemainsAny(text, {"-SetProt", "-Delete", "-Test", "SetSPID"})) return RefuseCommandLine();
+        int index = GetCtrlName(text, "-Ctrl");
+        if (index < 0) return RefuseCommandLine();
+        if (g_ControllerList) g_ControllerList->AktController = index;
+        return spid.second;
+    }
+    if (Contains(text, "-SetSPID")) {
+        RemoveSubText(text, "-SetSPID");
+        return RemainsAny(text, {"-SetProt", "-Delete", "-Test", "SetSPID"}) ? RefuseCommandLine() : SetSPIDMode;
+    }
+    if (IsBlank(text)) return NoMode;
+    char warning[300];
+    char word[kCommandLine];
+    CopyText(word, sizeof word, text);
+    FormatText(warning, sizeof warning, "CmdLine Error:'%s'", word);
+    ShowWarning(nullptr, 0, warning);
+    return NoMode;
+}
+
+bool InfoOpen(HWND mainWindow, char* commandLine)
+{
+    SetOsId(GetWindowsVersion());
+    if (GetOsId() == WinUnknown) {
+        g_ControllerList = new (std::nothrow) CControllerInfo;
+        ShowWarning(mainWindow, 1008);
+        return false;
+    }
+
+    char programPath[255];
+    DWORD length = GetModuleFileNameA(nullptr, programPath, sizeof programPath);
+    if (length == 0 || length >= sizeof programPath) programPath[0] = '\0';
+    if (char* slash = strrchr(programPath, '\\')) slash[1] = '\0';
+    SetProgramDir(programPath);
+
+    if (Contains(commandLine, "-Log")) {
+        RemoveSubText(commandLine, "-Log");
+        if (!DebugLog().Open("zev.log", true)) {
+            DebugLog().ShowError();
+            return false;
+        }
+        DebugLog().SetAutoFlush(true);
+    }
+
+    g_ControllerList = new (std::nothrow) CControllerInfo;
+    if (!g_ControllerList) {
+        DebugLog().PrintLine("CControllerInfo error!");
+        ShowSystemMessageBox(mainWindow, "CControllerInfo error!", "Error", kMbIconWarning | kMbOk);
+        return false;
+    }
+    CStringTable* table = g_ControllerList->m_strTable;
+    if (!table || table->HasError()) {
+        const char* error = table ? table->GetErrorText() : "CStringTable error!";
+        DebugLog().PrintLine("%s", error);
+        ShowSystemMessageBox(mainWindow, error, "Error", kMbIconWarning | kMbOk);
+        return false;
+    }
+
+    SetProgMode(GetProgramMode(commandLine));
+    DebugLog().PrintLine("InfoOpen: '%s'", commandLine);
+    if (Contains(commandLine, "-?")) {
+        ShowHelp(mainWindow, 601);
+        return false;
+    }
+
+    SetWaitCursor(true);
+    HWND wait = CreateModelessWindow("Warten", 125, mainWindow);
+    FetchSystemDirectories();
+    if (!FileExists(GetProgramDir(), "setup.ini", kFileExistenceTest)) {
+        CloseWaitWindow(wait);
+        ShowWarning(mainWindow, 1001);
+        return false;
+    }
+    char iniPath[261];
+    JoinPath(GetProgramDir(), "setup.ini", iniPath, sizeof iniPath);
+    if (!g_ControllerList->GetInformation(iniPath, wait)) {
+        CloseWaitWindow(wait);
+        wait = nullptr;
+        int mode = GetProgMode();
+        if (mode != DeleteMode && mode != DeinstallMode) {
+            g_ControllerList->ReportError(mainWindow, TRUE, FALSE);
+            return false;
+        }
+    }
+    CloseWaitWindow(wait);
+
+    if (g_ControllerList->IsLogFileEnabled() && !DebugLog().Open("zev.log", true)) {
+        DebugLog().ShowError();
+        return false;
+    }
+    if (GetProgMode() == NoMode) SetProgMode(InstallMode);
+    if (GetProgMode() == InstallMode) g_ControllerList->Changed = 1;
+    if (DebugLog().IsOpen()) {
+        DebugLog().PrintLine("Programm Modus: %s", GetModeName(GetProgMode()));
+        DebugLog().PrintLine("Betriebssystem: >>>> %s <<<<", GetOsName(GetOsId()));
+    }
+
+    int mediumOs = g_ControllerList->GetIniOS();
+    if (mediumOs == CIniInfo::IniOsWinNT && !IsWinNT()) {
+        ShowWarning(mainWindow, 1013);
+        return false;
+    }
+    if (mediumOs != CIniInfo::IniOsWinNT && IsWinNT()) {
+        ShowWarning(mainWindow, 1012);
+        return false;
+    }
+    if (!CheckForOldVersions()) {
+        ShowWarning(mainWindow, 1014);
+        if (AskYesNo(mainWindow, 1016) == IDYES) StartClearDex(ClearOldInstallation, true);
+        return false;
+    }
+    if (!CheckDriver()) {
+        ShowWarning(mainWindow, 1017);
+        return false;
+    }
+    if (IsWinNT()) QResOpen();
+    int osId = GetOsId();
+    bool win95 = osId == Win95 || osId == Win95b20 || osId == Win95b21;
+    switch (g_ControllerList->GetDriverKind()) {
+    case CIniInfo::DriverVxd:
+        if (IsWinNT()) {
+            ShowWarning(mainWindow, 1048);
+            return false;
+        }
+        break;
+    case CIniInfo::DriverSys:
+        if (win95) {
+            ShowWarning(mainWindow, 1049);
+            return false;
+        }
+        break;
+    case CIniInfo::DriverWdm:
+        if (win95 || osId == WinNT351 || osId == WinNT40) {
+            ShowWarning(mainWindow, 1050);
+            return false;
+        }
+        break;
+    default:
+        break;
+    }
+    if (DebugLog().IsOpen()) g_ControllerList->ShowAllCtrl(TRUE);
+    return true;
+}
+
+void InfoClose()
+{
+    DebugLog().PrintLine("InfoClose");
+    if (IsWinNT()) QResClose();
+    RegCloseWriteKey();
+    RegCloseReadKey();
+    ReleaseStringRing();
+    delete g_ControllerList;
+    g_ControllerList = nullptr;
+    if (g_DebugFile) {
+        g_DebugFile->Close();
+        delete g_DebugFile;
+        g_DebugFile = nullptr;
+    }
+}
+
+int RunSetup(HINSTANCE instance, const char* systemCommandLine)
+{
+    TakeCurrentDirectoryOutOfLibrarySearch();
+    SetLeadByteTest(SystemLeadByte);
+
+    HANDLE semaphore = CreateSemaphoreA(nullptr, 0, 1, kSemaphoreName);
+    if (semaphore && GetLastError() == ERROR_ALREADY_EXISTS) {
+        HandOverToRunningInstance();
+        ReleaseSemaphoreHandle(semaphore);
+        MessageBeep(MB_OK);
+        return 0;
+    }
+
+    g_DebugFile = new (std::nothrow) CDebugFile;
+    if (!g_DebugFile) {
+        ShowWarning(nullptr, 0, "CDebugFile error!");
+        return 0;
+    }
+
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    if (!InitCommonControlsEx(&controls)) InitCommonControls();
+
+    char commandLine[kCommandLine];
+    CopyText(commandLine, sizeof commandLine, systemCommandLine);
+    char lowerCase[kCommandLine];
+    CopyText(lowerCase, sizeof lowerCase, commandLine);
+    ToLowerText(lowerCase);
+    if (Contains(lowerCase, "-restore")) {
+        StartClearDex(ClearRestore, false);
+        ReleaseSemaphoreHandle(semaphore);
+        InfoClose();
+        return 0;
+    }
+
+    HWND main = CreateMainWindow("", "", instance);
+    if (!InfoOpen(main, commandLine)) {
+        InfoClose();
+        ReleaseSemaphoreHandle(semaphore);
+        if (main) DestroyWindow(main);
+        MessageBeep(MB_OK);
+        return -1;
+    }
+
+    SetWindowTextA(main, GetCtrlDisplayName(g_ControllerList->GetSetupCardType()));
+    SendMessageA(main, kMsgSetSubText, 0, reinterpret_cast<LPARAM>(g_ControllerList->GetAddText()));
+    SendMessageA(main, kMsgSetCopyRight, 0, reinterpret_cast<LPARAM>(g_ControllerList->GetCopyRight()));
+    InvalidateRect(main, nullptr, TRUE);
+
+    HWND capiLogo = CreateModelessWindow("CAPI-Logo", 104, main);
+    HWND busLogo = nullptr;
+    switch (GetTypeBusClass(g_ControllerList->GetSetupCardType())) {
+    case BusPci: busLogo = CreateModelessWindow("PCI-Logo", 133, main); break;
+    case BusUsb: busLogo = CreateModelessWindow("USB-Logo", 1538, main); break;
+    default: break;
+    }
+
+    RunModeDispatch(main, capiLogo, busLogo);
+
+    if (busLogo) DestroyWindow(busLogo);
+    if (capiLogo) DestroyWindow(capiLogo);
+    if (main) DestroyWindow(main);
+    ReleaseSemaphoreHandle(semaphore);
+    InfoClose();
+    return 0;
+}

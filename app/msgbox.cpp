@@ -1,0 +1,157 @@
+#include "app/msgbox.h"
+
+#include "infra/debugfile.h"
+#include "infra/environment.h"
+#include "infra/msgboxseam.h"
+#include "infra/msglookup.h"
+#include "infra/textutil.h"
+
+namespace {
+
+const size_t kCombined = 1020;  // combined texts: at most 1019 characters
+
+const char* TextOrMessage(int number, const char* text) { return text ? text : GetStringByID(number); }
+
+void Prefixed(char* out, const char* text)
+{
+    CopyText(out, kCombined, GetStringByID(2119));
+    AppendText(out, kCombined, text);
+}
+
+BOOL SystemRestart(UINT flags) { return ExitWindowsEx(flags, 0); }
+RestartRequester g_Restart = SystemRestart;
+
+struct WaitCursorState {
+    HCURSOR wait = nullptr;
+    HCURSOR previous = nullptr;
+    bool on = false;
+} g_Cursor;
+
+}  // namespace
+
+void ShowWarning(HWND owner, int number, const char* text)
+{
+    char shown[kCombined];
+    CopyText(shown, sizeof shown, TextOrMessage(number, text));
+    DebugLog().PrintLine("%s", shown);
+    ShowSystemMessageBox(owner, shown, GetStringByID(504), kMbOk | kMbIconWarning);
+}
+
+void ShowWarningPrefixed(HWND owner, int number, const char* text)
+{
+    char plain[kCombined];
+    CopyText(plain, sizeof plain, TextOrMessage(number, text));
+    DebugLog().PrintLine("%s", plain);
+    char shown[kCombined];
+    Prefixed(shown, plain);
+    ShowSystemMessageBox(owner, shown, GetStringByID(504), kMbOk | kMbIconWarning);
+}
+
+int AskYesNo(HWND owner, int number, const char* text)
+{
+    char shown[kCombined];
+    CopyText(shown, sizeof shown, TextOrMessage(number, text));
+    return ShowSystemMessageBox(owner, shown, GetStringByID(504), kMbYesNo | kMbIconQuestion);
+}
+
+int AskYesNoTitled(HWND owner, int number, const char* text)
+{
+    char shown[kCombined];
+    CopyText(shown, sizeof shown, TextOrMessage(number, text));
+    return ShowSystemMessageBox(owner, shown, GetStringByID(5527), kMbYesNo | kMbIconQuestion);
+}
+
+int AskPrefixed(HWND owner, int number, const char* text, BOOL errorStyle)
+{
+    char plain[kCombined];
+    CopyText(plain, sizeof plain, IsBlank(text) ? GetStringByID(number) : text);
+    char shown[kCombined];
+    Prefixed(shown, plain);
+    unsigned style = errorStyle ? (kMbOkCancel | kMbIconError) : (kMbYesNo | kMbIconQuestion);
+    return ShowSystemMessageBox(owner, shown, GetStringByID(504), style);
+}
+
+int AskCancelSetup(HWND owner)
+{
+    char shown[kCombined] = "";
+    switch (GetProgMode()) {
+    case InstallMode:   CopyText(shown, sizeof shown, GetStringByID(500)); break;
+    case DeleteMode:
+    case DeinstallMode: CopyText(shown, sizeof shown, GetStringByID(501)); break;
+    case KonfigMode:    CopyText(shown, sizeof shown, GetStringByID(502)); break;
+    case SetSPIDMode:
+    case SetSPIDMode1:
+    case SetSPIDMode2:  CopyText(shown, sizeof shown, GetStringByID(503)); break;
+    default:            break;
+    }
+    return ShowSystemMessageBox(owner, shown, GetStringByID(505), kMbYesNo | kMbIconQuestion | kMbDefButton2);
+}
+
+void SetRestartRequester(RestartRequester requester) { g_Restart = requester ? requester : SystemRestart; }
+
+// Shutting down needs the shutdown privilege on Windows NT; failures are only logged and the
+// request is made in any case: the system decides.
+static void EnableShutdownPrivilege()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+        DebugLog().PrintLine("OpenProcessToken");
+        return;
+    }
+    TOKEN_PRIVILEGES privileges = {};
+    LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid);
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+    if (GetLastError() != ERROR_SUCCESS) DebugLog().PrintLine("AdjustTokenPrivileges");
+    CloseHandle(token);
+}
+
+bool OfferRestart(HWND owner)
+{
+    char shown[kCombined];
+    CopyText(shown, sizeof shown, GetStringByID(2119));
+    AppendText(shown, sizeof shown, GetStringByID(37));
+    AppendText(shown, sizeof shown, "\n");
+    AppendText(shown, sizeof shown, GetStringByID(1028));
+    if (ShowSystemMessageBox(owner, shown, GetStringByID(506), kMbYesNo | kMbIconQuestion) != kIdYes) return false;
+    if (IsWinNT()) EnableShutdownPrivilege();
+    g_Restart(EWX_REBOOT);
+    return true;
+}
+
+void SetWaitCursor(bool on)
+{
+    if (on) {
+        if (g_Cursor.on) return;
+        g_Cursor.wait = LoadCursor(nullptr, IDC_WAIT);
+        g_Cursor.previous = SetCursor(g_Cursor.wait);
+        ShowCursor(TRUE);
+        g_Cursor.on = true;
+        return;
+    }
+    if (!g_Cursor.on) return;
+    SetCursor(g_Cursor.previous);
+    ShowCursor(FALSE);
+    if (g_Cursor.wait) DestroyCursor(g_Cursor.wait);  // a shared system cursor: the call does nothing
+    g_Cursor = WaitCursorState();
+}
+
+bool IsWaitCursorOn() { return g_Cursor.on; }
+HCURSOR GetWaitCursor() { return g_Cursor.wait; }
+
+int CloseWaitWindow(HWND window, int result)
+{
+    if (window) DestroyWindow(window);
+    SetWaitCursor(false);
+    return result;
+}
+
+void CentreWindow(HWND window, int dx, int dy)
+{
+    RECT r;
+    if (!GetWindowRect(window, &r)) return;
+    int left = dx + GetSystemMetrics(SM_CXSCREEN) / 2 + (r.left - r.right) / 2;
+    int top = dy + GetSystemMetrics(SM_CYSCREEN) / 2 + (r.top - r.bottom) / 2;
+    SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The message boxes of the program, each with its fixed caption, icon and buttons, showing a
+// given text or the text of a message number; the wait cursor; the offer to restart Windows.
+// All boxes go through ShowSystemMessageBox (infra/msgboxseam.h), where tests answer them.
+
+#include <windows.h>
+
+// OK box with the warning icon, caption message 504; the text is written to the log first.
+void ShowWarning(HWND owner, int number, const char* text = nullptr);
+// As ShowWarning, the text prefixed with message 2119 (the log gets it without the prefix).
+void ShowWarningPrefixed(HWND owner, int number, const char* text = nullptr);
+// Yes/No question, caption message 504 (AskYesNoTitled: message 5527). Returns IDYES or IDNO.
+int AskYesNo(HWND owner, int number, const char* text = nullptr);
+int AskYesNoTitled(HWND owner, int number, const char* text = nullptr);
+// Message 2119 followed by the text (message number when the text is blank); errorStyle gives
+// OK/Cancel with the error icon, else Yes/No with the question icon.
+int AskPrefixed(HWND owner, int number, const char* text, BOOL errorStyle);
+// Whether to cancel the setup; the text depends on the program mode; No is the default.
+int AskCancelSetup(HWND owner);
+// Asks whether to restart Windows and requests the restart on Yes; true when requested.
+bool OfferRestart(HWND owner);
+
+void SetWaitCursor(bool on);
+bool IsWaitCursorOn();
+HCURSOR GetWaitCursor();
+// Destroys a modeless window (the wait window) and switches the wait cursor off; returns result.
+int CloseWaitWindow(HWND window, int result = 0);
+// Moves window so that it is centred on the screen and then shifted by dx, dy pixels.
+void CentreWindow(HWND window, int dx, int dy);
+
+// Test seam for the restart request (ExitWindowsEx); returns what the system answered.
+typedef BOOL (*RestartRequester)(UINT flags);
+void SetRestartRequester(RestartRequester requester);

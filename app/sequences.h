@@ -1,0 +1,11 @@
+#pragma once
+// The page sequences of the wizard. Each returns a navigation code: 1 forward (finished),
+// 2 cancel or an error already reported, 1002 back; any other value ends the sequence as it is.
+
+#include <windows.h>
+
+enum NavigationCode { NavNext = 1, NavCancel = 2, NavBack = 1002 };
+
+int InstallDlgSequence(HWND parent, HWND capiLogo, HWND busLogo);
+int DeleteDlgSequence(HWND parent, HWND capiLogo, HWND busLogo);
+int ChangeSPIDandDNDlgSequence(int variant);

@@ -1,0 +1,5 @@
+#include "infra/notbuilt.h"
+
+#include "infra/debugfile.h"
+
+void LogNotBuilt(const char* step) { DebugLog().PrintLine("%s: not built yet", step); }

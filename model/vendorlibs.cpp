@@ -1,0 +1,363 @@
+// The maker's two libraries: the configuration library reports the configured controllers,
+// the hardware library reads revision and serial number of a card and answers whether a
+// controller is loaded. Both are loaded by name for each use and freed afterwards; every path
+// releases the objects it obtained before the library goes.
+
+#include <cstring>
+
+#include "app/pump.h"
+#include "infra/debugfile.h"
+#include "infra/environment.h"
+#include "infra/msglookup.h"
+#include "infra/safeformat.h"
+#include "infra/textutil.h"
+#include "model/controllerinfo.h"
+#include "model/ctrltypes.h"
+#include "standins/include/zevvendor.h"
+#include "sysconfig/regaccess.h"
+#include "sysconfig/regwrite.h"
+#include "sysconfig/services.h"
+
+namespace {
+
+const size_t kErrorText = 256;  // the callers' error text buffers
+const UINT kProgressText = WM_USER + 1;
+
+// A library loaded for one operation; freed when the operation returns.
+class Library {
+public:
+    explicit Library(const char* name) : m_Module(LoadLibraryA(name)) {}
+    ~Library()
+    {
+        if (m_Module) FreeLibrary(m_Module);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    explicit operator bool() const { return m_Module != nullptr; }
+    template <typename Fn>
+    Fn Find(const char* name) const
+    {
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m_Module, name)));
+    }
+
+private:
+    HMODULE m_Module;
+};
+
+// An object of a library, released through the library's release export; declared after the
+// Library so that it goes first.
+template <typename T, typename ReleaseFn>
+class LibraryObject {
+public:
+    LibraryObject(T* object, ReleaseFn release) : m_Object(object), m_Release(release) {}
+    ~LibraryObject()
+    {
+        if (m_Object && m_Release) m_Release(m_Object);
+    }
+    LibraryObject(const LibraryObject&) = delete;
+    LibraryObject& operator=(const LibraryObject&) = delete;
+    T* operator->() const { return m_Object; }
+    T* Get() const { return m_Object; }
+
+private:
+    T* m_Object;
+    ReleaseFn m_Release;
+};
+
+void SetText(char* text, const char* value)
+{
+    if (text) CopyText(text, kErrorText, value);
+}
+
+// The protocol number of a ":PROTOCOL" parameter: its last character when that is a digit of
+// a D-channel protocol, else none.
+int ProtocolOfParameter(const char* value)
+{
+    size_t n = strlen(value);
+    char last = n ? value[n - 1] : '\0';
+    return last >= '0' && last <= '7' ? last - '0' : ProtoNone;
+}
+
+void ReadParameters(const char* list, CurrentCard& record)
+{
+    if (!list) return;
+    for (const char* name = list; *name;) {
+        const char* value = name + strlen(name) + 1;
+        if (strchr(name, ':')) {
+            // ":SPID" is part of ":SPID2" and ":DN" of ":DN2": the longer names are tested first.
+            if (strstr(name, ":PROTOCOL"))
+                record.Protocol = ProtocolOfParameter(value);
+            else if (strstr(name, ":SPID2"))
+                CopyText(record.SPID2, sizeof record.SPID2, value);
+            else if (strstr(name, ":SPID"))
+                CopyText(record.SPID, sizeof record.SPID, value);
+            else if (strstr(name, ":DN2"))
+                CopyText(record.DN2, sizeof record.DN2, value);
+            else if (strstr(name, ":DN"))
+                CopyText(record.DN, sizeof record.DN, value);
+        }
+        name = value + strlen(value) + 1;
+    }
+}
+
+bool AnyComPortOpens()
+{
+    for (int port = 1; port <= 4; ++port) {
+        char name[8];
+        FormatText(name, sizeof name, "COM%d", port);
+        HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+BOOL CControllerInfo::InitCurrentCards(HWND progress)
+{
+    DebugLog().PrintLine("CCI InitCurrentCards");
+    int bus = GetTypeBusClass(GetSetupCardType());
+    auto fail = [this](int id) {
+        SetErrorID(id);
+        DebugLog().PrintLine("%s", GetStringByID(static_cast<unsigned>(id)));
+        return FALSE;
+    };
+    if (IsWin9x() && bus == BusUsb) {
+        DebugLog().PrintLine("USB Supplement installiert?");
+        if (!RegKeyExists("Enum\\USB")) return fail(1042);
+    }
+    if (GetOsId() == WinNT351 && bus == BusIsaPnP) return fail(1054);
+    if (IsWinNT() && bus == BusIsaPnP) {
+        DebugLog().PrintLine("Pr\xfc" "fe, ob PnP Enabler l\xe4uft");
+        if (ServiceGetState("pnpisa") != SERVICE_STOPPED) return fail(1041);
+    }
+    bool konfig = GetProgMode() == KonfigMode;
+    HasRegRight = CheckRights(progress, !konfig);
+    if (!konfig && !HasRegRight) return fail(1021);
+
+    {
+        Library library(ZEV_CFG_DLL_NAME);
+        if (!library) return fail(3008);
+        auto getConfig = library.Find<GetIsdnCfgFn>(ZEV_EXPORT_GET_CFG);
+        auto releaseConfig = library.Find<ReleaseIsdnCfgFn>(ZEV_EXPORT_RELEASE_CFG);
+        if (!getConfig || !releaseConfig) return fail(3009);
+        LibraryObject<ZevConfig, ReleaseIsdnCfgFn> config(getConfig(), releaseConfig);
+        if (!config.Get()) return fail(3010);
+
+        int status = config->ops->GetStatus(config.Get());
+        if (status == -27) {
+            SetErrorID(1051);
+            if (!IsDebugMode()) return FALSE;
+        } else if ((status == -19 || status == -20) && IsWinNT()) {
+            return TRUE;  // nothing configured yet: the records stay as they are
+        } else if (status == -1) {
+            SetErrorID(1018);
+            if (!IsWinNT()) return FALSE;
+        } else if (status != 0 && status != -30) {
+            StoreErrStr(config.Get());
+            if (!IsWinNT() && !IsDebugMode()) return FALSE;
+        }
+
+        for (int i = 0; i < kZevNumEntries; ++i) {
+            const ZevCtrlEntry& entry = config->entries[i];
+            CurrentCard& record = CurrentCards[i];
+            record.Present = entry.present;
+            record.typ = entry.type;
+            record.IOAddress = entry.ioBase;
+            record.IRQ = entry.irq;
+            CopyText(record.CtrlName, sizeof record.CtrlName, MakeCtrlName(record.typ, i));
+
+            char key[256], parameters[256], compress[256] = "";
+            JoinPath(RegSoft, record.CtrlName, key, sizeof key);
+            JoinPath(key, GetStringByID(2035), parameters, sizeof parameters);
+            JoinPath(parameters, GetStringByID(2037), key, sizeof key);
+            RegGetValue(key, GetStringByID(2099), compress);
+            record.isAutoCompress = CompareNoCase(compress, "\\x01") == 0;
+
+            if (entry.present) record.State = StateEnabled;
+            if (entry.disabled) record.State = StateDisabled;
+            record.ServerProtocol = ProtoNone;
+
+            if (IsWin9x()) {
+                JoinPath(RegSoft, record.CtrlName, key, sizeof key);
+                RegGetValue(key, GetStringByID(2092), record.InfFileName);
+            } else if (GetOsId() == WinNT40 && bus == BusIsaPnP) {
+                char index[16];
+                FormatText(index, sizeof index, "%04u", static_cast<unsigned>(AktController));
+                JoinPath(GetStringByID(2079), GetStringByID(2135), key, sizeof key);
+                JoinPath(key, GetStringByID(2133), parameters, sizeof parameters);
+                JoinPath(parameters, index, key, sizeof key);
+                RegGetValue(key, GetStringByID(2092), record.InfFileName);
+            }
+            if (entry.params) ReadParameters(entry.params->list, record);
+        }
+    }
+
+    // The mix of controllers this setup can handle.
+    int passive = 0, active = 0;
+    for (const CurrentCard& record : CurrentCards) {
+        if (record.Present && record.typ == 0) return fail(1002);
+        if (record.typ == 0) continue;
+        if (IsActiveType(record.typ))
+            ++active;
+        else
+            ++passive;
+    }
+    if (passive && active) return fail(1017);
+    if (passive > 1) return fail(1019);
+    if (passive == 1 && CurrentCards[0].typ != GetSetupCardType()) return fail(1053);
+
+    for (int i = 0; i < NumOfCtrlSlots && i < kZevNumEntries; ++i) {
+        if (progress) {
+            char text[256];
+            FormatMessageArgs(text, sizeof text, GetStringByID(67), {i + 1});
+            SendMessageA(progress, kProgressText, 1028, reinterpret_cast<LPARAM>(text));
+            PumpMessagesUntil(50);
+        }
+        CurrentCard& record = CurrentCards[i];
+        if (!record.Present) continue;
+        char text[256] = "";
+        GetHardInfo(i, &record, text);
+        if (IsServerEdition()) {
+            char value[256] = "";
+            record.ServerProtocol = RegGetCtrlValue(i, GetStringByID(2032), value) ? ParseProtocolName(value) : ProtoP2M;
+            value[0] = '\0';
+            record.Protocol = RegGetCtrlValue(i, GetStringByID(2031), value) ? ParseProtocolName(value) : ProtoDSS1;
+        }
+    }
+    if (bus == BusSerial && !AnyComPortOpens()) return fail(2123);
+    return TRUE;
+}
+
+void CControllerInfo::StoreErrStr(void* configurationObject)
+{
+    DebugLog().PrintLine("StoreErrStr");
+    ZevConfig* config = static_cast<ZevConfig*>(configurationObject);
+    const char* first = nullptr;
+    const char* second = nullptr;
+    config->ops->GetErrorTexts(config, &first, &second);
+    if (!first || !second) return;
+    DebugLog().PrintLine("%s", first);
+    DebugLog().PrintLine("%s", second);
+    if (m_ErrorText) {
+        DebugLog().PrintLine("L\xf6sche alten Fehler:'%s'", m_ErrorText);
+        delete[] m_ErrorText;
+        m_ErrorText = nullptr;
+    }
+    size_t size = strlen(first) + strlen(second) + 20;
+    m_ErrorText = new char[size];
+    if (IsBlank(first))
+        CopyText(m_ErrorText, size, second);
+    else
+        FormatText(m_ErrorText, size, "%s\n%s", first, second);
+    DebugLog().PrintLine("%s", m_ErrorText);
+    SetErrorID(1040);
+}
+
+BOOL CControllerInfo::GetHardInfo(int index, CurrentCard* record, char* errorText)
+{
+    DebugLog().PrintLine("CCI GetHardInfo");
+    if (!record) return FALSE;
+    record->SerialNumber[0] = record->Revision[0] = '\0';
+    SetText(errorText, "");
+    CCtrlTypeTable* table = GetTypeTable();
+    if (!table || !table->HasSerialNumber(record->typ)) {
+        DebugLog().PrintLine("Ctrl ohne SerNum");
+        return TRUE;
+    }
+    auto fail = [&](int id, const char* logFormat) {
+        const char* text = GetStringByID(static_cast<unsigned>(id));
+        DebugLog().PrintLine(logFormat, text);
+        SetText(errorText, text);
+        SetErrorID(id);
+        return FALSE;
+    };
+
+    Library library(ZEV_HARD_DLL_NAME);
+    if (!library) return fail(3000, "%s");
+    auto getHardware = library.Find<GetIsdnHardwareFn>(ZEV_EXPORT_GET_HARDWARE);
+    if (!getHardware) return fail(3001, "%s 1");
+    auto releaseHardware = library.Find<ReleaseIsdnHardwareFn>(ZEV_EXPORT_RELEASE_HARDWARE);
+    ZevHardware* made = getHardware(record->typ);
+    if (!releaseHardware) return fail(3001, "%s 2");  // an object without a release cannot be given back
+    LibraryObject<ZevHardware, ReleaseIsdnHardwareFn> hardware(made, releaseHardware);
+    if (!hardware.Get()) return fail(1002, "%s");
+
+    int32_t state = 0, flag = 0;
+    hardware->ops->GetReadiness(hardware.Get(), &state, &flag);
+    if (state != 2 && flag != 0) return fail(3011, "%s 3");
+
+    char serial[kZevTextSize + 1] = "";
+    int code = hardware->ops->ReadSerialNumber(hardware.Get(), record->IOAddress, serial);
+    serial[kZevTextSize] = '\0';
+    CopyText(record->SerialNumber, sizeof record->SerialNumber, serial);
+    if (code == 0) return TRUE;
+    if (code != 5) {
+        char text[kErrorText];
+        int id = code == 3 ? 3005 : code == 4 ? 3006 : code == 6 ? 3003 : 3007;
+        FormatMessageArgs(text, sizeof text, GetStringByID(static_cast<unsigned>(id)), {index});
+        DebugLog().PrintLine("Fehler '%s'", text);
+        SetText(errorText, text);
+        SetErrorID(id);
+        CopyText(record->SerialNumber, sizeof record->SerialNumber, GetStringByID(1202));
+        return FALSE;
+    }
+
+    // Code 5: the card answers through the CAPI object.
+    auto getCapi = library.Find<GetZEV_CapiFn>(ZEV_EXPORT_GET_CAPI);
+    if (!getCapi) return fail(3001, "%s 4");
+    auto releaseCapi = library.Find<ReleaseZEV_CapiFn>(ZEV_EXPORT_RELEASE_CAPI);
+    if (!releaseCapi) return fail(3001, "%s 5");
+    LibraryObject<ZevCapi, ReleaseZEV_CapiFn> capi(getCapi(), releaseCapi);
+    if (!capi.Get()) return fail(3002, "%s");
+    char texts[6][kZevTextSize + 1] = {};
+    int32_t io = record->IOAddress, irq = record->IRQ;
+    capi->ops->GetCtrlInfo(capi.Get(), index, &io, &irq, texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]);
+    record->IOAddress = io;
+    record->IRQ = irq;
+    texts[1][kZevTextSize] = texts[3][kZevTextSize] = '\0';
+    CopyText(record->Revision, sizeof record->Revision, texts[1]);
+    CopyText(record->SerialNumber, sizeof record->SerialNumber, texts[3]);
+    PumpMessagesUntil(400);
+    return TRUE;
+}
+
+BOOL CControllerInfo::IsCtrlLoaded(int index, char* errorText)
+{
+    DebugLog().PrintLine("CCI IsCtrlLoaded %d ", index);
+    SetText(errorText, "");
+    auto fail = [&](int id, const char* logFormat) {
+        const char* text = GetStringByID(static_cast<unsigned>(id));
+        DebugLog().PrintLine(logFormat, text);
+        SetText(errorText, text);
+        return FALSE;
+    };
+    Library library(ZEV_HARD_DLL_NAME);
+    if (!library) return fail(3000, "%s");
+    auto getCapi = library.Find<GetZEV_CapiFn>(ZEV_EXPORT_GET_CAPI);
+    if (!getCapi) return fail(3001, "%s 1");
+    auto releaseCapi = library.Find<ReleaseZEV_CapiFn>(ZEV_EXPORT_RELEASE_CAPI);
+    if (!releaseCapi) return fail(3001, "%s 2");
+    LibraryObject<ZevCapi, ReleaseZEV_CapiFn> capi(getCapi(), releaseCapi);
+    if (!capi.Get()) return fail(3002, "%s");
+
+    if (capi->ops->IsUnavailable(capi.Get()) != 0) {
+        const char* text = GetStringByID(1034);
+        DebugLog().PrintLine("%s", text);
+        SetText(errorText, text);
+        return TRUE;
+    }
+    unsigned char profile[kZevProfileSize * 2] = {};
+    BOOL loaded;
+    if (capi->ops->GetProfile(capi.Get(), index + 1, profile) == kZevCapiNotInstalled) {
+        DebugLog().PrintLine("0x1109");
+        loaded = FALSE;
+    } else {
+        loaded = ZevProfileBChannels(profile) != 0;
+    }
+    DebugLog().PrintLine(loaded ? "TRUE" : "FALSE");
+    return loaded;
+}

@@ -1,0 +1,343 @@
+#include "sysconfig/regaccess.h"
+
+#include <cstring>
+#include <new>
+
+#include "infra/debugfile.h"
+#include "infra/environment.h"
+#include "infra/msglookup.h"
+#include "infra/regkey.h"
+#include "infra/regvalue.h"
+#include "infra/textutil.h"
+#include "model/controllerinfo.h"
+#include "model/ctrltypes.h"
+
+namespace {
+
+const REGSAM kReadAccess = KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS;  // 9
+const REGSAM kWriteAccess = KEY_ALL_ACCESS;                            // 0xF003F
+const size_t kText = 256;  // the callers' text buffers: 255 characters and the zero
+
+CRegKey* g_ReadKey;
+CRegKey* g_WriteKey;
+
+int ErrorOf(CRegKey* key) { return key ? key->GetLastError(nullptr) : -1; }
+
+// Reuses the cached key while it carries no error and names the same path; otherwise opens the
+// path anew. The new object stays cached also when the system refused to open the key: its
+// error code tells the callers what happened.
+BOOL OpenCached(CRegKey*& cache, const char* path, REGSAM access)
+{
+    if (IsBlank(path)) return FALSE;
+    if (cache && ErrorOf(cache) == 0 && CompareNoCase(cache->GetPath(), path) == 0) return TRUE;
+    delete cache;
+    cache = new (std::nothrow) CRegKey(HKEY_LOCAL_MACHINE, path, access);
+    return TRUE;
+}
+
+// The key is usable for values: it exists and has no pending error.
+HKEY UsableHandle(CRegKey* key) { return key && ErrorOf(key) == 0 ? key->GetHandle() : nullptr; }
+
+// Reads a REG_SZ value of an open key into out (emptied first).
+void ReadText(CRegKey* key, const char* name, char* out)
+{
+    out[0] = '\0';
+    HKEY handle = UsableHandle(key);
+    if (!handle) return;
+    CRegSzValue value(handle, name);
+    if (!value.Exists()) return;
+    const char* text = value.Get();
+    if (text) CopyText(out, kText, text);
+}
+
+}  // namespace
+
+CRegKey* RegGetCachedReadKey() { return g_ReadKey; }
+CRegKey* RegGetCachedWriteKey() { return g_WriteKey; }
+
+BOOL RegOpenReadKey(const char* path) { return OpenCached(g_ReadKey, path, kReadAccess); }
+BOOL RegOpenWriteKey(const char* path) { return OpenCached(g_WriteKey, path, kWriteAccess); }
+
+BOOL RegCloseReadKey()
+{
+    delete g_ReadKey;
+    g_ReadKey = nullptr;
+    return TRUE;
+}
+
+BOOL RegCloseWriteKey()
+{
+    delete g_WriteKey;
+    g_WriteKey = nullptr;
+    return TRUE;
+}
+
+BOOL RegKeyExists(const char* path)
+{
+    if (!RegOpenReadKey(path)) return FALSE;
+    return g_ReadKey && ErrorOf(g_ReadKey) == 0;
+}
+
+BOOL RegValueExists(const char* path, const char* name)
+{
+    if (!RegOpenReadKey(path) || !g_ReadKey) return FALSE;
+    return g_ReadKey->DoesValueExist(name);
+}
+
+BOOL RegGetValue(const char* path, const char* name, int* out)
+{
+    DebugLog().PrintLine("RegGetValue: '%s','%s'", path ? path : "", name ? name : "");
+    if (IsBlank(name) || !out || IsBlank(path)) return FALSE;
+    *out = 0;
+    RegOpenReadKey(path);
+    if (!g_ReadKey) return TRUE;
+    HKEY handle = g_ReadKey->GetHandle();
+    CRegDwordValue number(handle, name);
+    *out = static_cast<int>(number.Get());
+    // Some drivers keep their numbers as binary data: take up to four bytes, least
+    // significant first, over the 0 that out holds.
+    if (number.GetLastError(nullptr) == 4) {
+        CRegBinaryValue binary(handle, name);
+        const BYTE* bytes = binary.Get();
+        if (bytes) {
+            DWORD size = binary.GetSize();
+            memcpy(out, bytes, size < 4 ? size : 4);
+        }
+    }
+    return TRUE;
+}
+
+BOOL RegGetValue(const char* path, const char* name, char* out)
+{
+    DebugLog().PrintLine("RegGetValue: '%s','%s'", path ? path : "", name ? name : "");
+    if (!name || !out || IsBlank(path)) return FALSE;
+    out[0] = '\0';
+    RegOpenReadKey(path);
+    ReadText(g_ReadKey, name, out);
+    return TRUE;
+}
+
+BOOL RegGetValue(HKEY root, const char* path, const char* name, char* out)
+{
+    DebugLog().PrintLine("RegGetValue: '%s','%s'", path ? path : "", name ? name : "");
+    if (IsBlank(name) || !out) return FALSE;
+    out[0] = '\0';
+    CRegKey* key = new (std::nothrow) CRegKey(root, path, kReadAccess);
+    if (!key) return FALSE;
+    ReadText(key, name, out);
+    delete key;
+    return TRUE;
+}
+
+int RegGetNumOfSubKeys(const char* path)
+{
+    DebugLog().PrintLine("RegGetNumOfSubKeys'%s'", path ? path : "");
+    if (IsBlank(path) || !RegOpenReadKey(path) || !g_ReadKey) return 0;
+    return static_cast<int>(g_ReadKey->GetNumOfSubKeys());
+}
+
+BOOL RegGetCtrlValue(int index, const char* name, char* out)
+{
+    if (!IsWinNT() || !g_ControllerList || index < 0 || index > 3) return FALSE;
+    int type = g_ControllerList->CurrentCards[index].typ;
+    if (IsPassiveType(type)) return TRUE;  // passive controllers keep no such values
+    if (!out || IsBlank(name)) return FALSE;
+    out[0] = '\0';
+    char key[kText];
+    JoinPath(g_ControllerList->RegSoft, MakeCtrlName(type, index), key, sizeof key);
+    return RegGetValue(key, name, out);
+}
+
+BOOL RegFindKeyByValue(const char* path, const char* data, char* out)
+{
+    if (out) out[0] = '\0';
+    if (IsBlank(path) || !RegOpenReadKey(path) || !g_ReadKey) return FALSE;
+    char valueName[kText];
+    CopyText(valueName, sizeof valueName, GetStringByID(2078));
+    if (g_ReadKey->FindValueInAllSubKeys(valueName, data, false) && out)
+        CopyText(out, kText, g_ReadKey->GetFoundPath());
+    return TRUE;
+}
+
+BOOL RegGetSoftPath(char* out, const char* data)
+{
+    if (!out || !data) return FALSE;
+    DebugLog().PrintLine("RegGetSoftPath '%s'", data);
+    out[0] = '\0';
+    if (!IsWinNT()) return FALSE;
+    RegCloseReadKey();
+    char root[kText], valueName[kText];
+    CopyText(root, sizeof root, GetStringByID(2004));
+    CopyText(valueName, sizeof valueName, GetStringByID(2017));
+    RegOpenReadKey(root);
+    bool found = g_ReadKey && g_ReadKey->FindValueInAllSubKeys(valueName, data, false);
+    DebugLog().Print(found ? "Manu gefunden ->" : "Manu nicht gefunden ->");
+    if (g_ReadKey) CopyText(out, kText, g_ReadKey->GetFoundPath());
+    DebugLog().PrintLine("'%s'", out);
+    return !IsBlank(out);
+}
+
+int RegGetAutostart()
+{
+    DebugLog().PrintLine("RegGetAutostart");
+    CControllerInfo* info = g_ControllerList;
+    if (!info || IsPassiveType(info->CardType)) return 1;
+    char key[kText];
+    if (info->IsAddInfo0Bit7()) {
+        // The driver starts without a load service: the switch is kept with the driver.
+        char valueName[kText];
+        JoinPath(info->RegHard, GetStringByID(2048), key, sizeof key);
+        CopyText(valueName, sizeof valueName, GetStringByID(2136));
+        if (!RegValueExists(key, valueName)) return 1;
+        int autostart = 1;
+        RegGetValue(key, valueName, &autostart);
+        return autostart;
+    }
+    if (IsWinNT()) {
+        JoinPath(GetStringByID(2000), GetStringByID(2005), key, sizeof key);
+        RegOpenReadKey(key);
+        HKEY handle = UsableHandle(g_ReadKey);
+        if (!handle) return 1;
+        CRegDwordValue start(handle, "Start");
+        if (!start.Exists()) return 1;
+        DWORD value = start.Get();
+        if (start.GetLastError(nullptr) != 0) return 1;
+        return value == SERVICE_AUTO_START ? 1 : 0;
+    }
+    char valueName[kText];
+    JoinPath(info->RegSoft, GetStringByID(2111), key, sizeof key);
+    CopyText(valueName, sizeof valueName, GetStringByID(2113));
+    if (!RegValueExists(key, valueName)) return 1;
+    char command[kText];
+    RegGetValue(key, valueName, command);
+    return IsBlank(command) ? 0 : 1;
+}
+
+int RegGetSIO()
+{
+    DebugLog().PrintLine("RegGetSIO");
+    CControllerInfo* info = g_ControllerList;
+    if (!info || GetTypeBusClass(info->CardType) != BusSerial || !IsWin9x()) return 0;
+    char key[kText], valueName[kText];
+    JoinPath(info->RegSoft, info->CtrlName, key, sizeof key);
+    CopyText(valueName, sizeof valueName, GetStringByID(2124));
+    if (!RegValueExists(key, valueName)) return 0;
+    int port = 0;
+    RegGetValue(key, valueName, &port);
+    return port >= 1 && port <= 4 ? port : 0;
+}
+
+BOOL RegGetErrorMsg(char* out)
+{
+    DebugLog().PrintLine("RegGetErrorMsg ()");
+    if (!out || IsWin9x()) return FALSE;
+    out[0] = '\0';
+    char report[kText] = "";
+    if (g_ControllerList) RegGetValue(g_ControllerList->RegHard, GetStringByID(2013), report);
+    DebugLog().PrintLine("'%s'", report);
+    if (IsBlank(report)) return TRUE;
+    RemoveBlanks(report);
+    static const struct { const char* contained; int message; const char* literal; } kReports[] = {
+        {"Error=0,", 1035, nullptr}, {"Error=1,", 1036, nullptr}, {"Error=2,", 0, "Code 2"},
+        {"Error=3,", 1037, nullptr}, {"Error=4,", 1038, nullptr}, {"Error=9999,", 0, "Code 9999"},
+    };
+    for (const auto& row : kReports) {
+        if (!strstr(report, row.contained)) continue;
+        CopyText(out, kText, row.literal ? row.literal : GetStringByID(row.message));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL RegCreateValue(const char* path, const char* name, const char* data, int multiStringSize)
+{
+    DebugLog().Print("RegCreateValue: '%s','%s'", path ? path : "", name ? name : "");
+    if (multiStringSize != 0) {
+        DebugLog().Print("\n");
+        DebugLog().PrintLine("\t'%s'", data ? data : "");
+    } else {
+        DebugLog().PrintLine(" '%s'", data ? data : "");
+    }
+    if (!name || !data || !RegOpenWriteKey(path)) return FALSE;
+    if (!g_WriteKey) return TRUE;
+    HKEY handle = g_WriteKey->GetHandle();
+    // A refused write is logged by the value object; the layer reports success whenever the
+    // key could be opened (callers ask RegIsKeyAccessible first).
+    if (multiStringSize != 0) {
+        CRegMultiSzValue(handle, name).Set(data, static_cast<DWORD>(multiStringSize));
+    } else if (strchr(data, '%')) {
+        CRegExpandSzValue(handle, name).Set(data);
+    } else {
+        CRegSzValue(handle, name).Set(data);
+    }
+    return TRUE;
+}
+
+BOOL RegCreateValue(const char* path, const char* name, int number)
+{
+    DebugLog().PrintLine("RegCreateValue: '%s','%s',%d", path ? path : "", name ? name : "", number);
+    if (IsBlank(name) || !RegOpenWriteKey(path)) return FALSE;
+    if (g_WriteKey) CRegDwordValue(g_WriteKey->GetHandle(), name).Set(static_cast<DWORD>(number));
+    return TRUE;
+}
+
+BOOL RegCreateSubkey(const char* path, const char* name)
+{
+    DebugLog().PrintLine("RegCreateSubkey: '%s','%s'", path ? path : "", name ? name : "");
+    if (IsBlank(name) || !RegOpenWriteKey(path) || !g_WriteKey) return FALSE;
+    g_WriteKey->CreateSubKey(name, nullptr);
+    return TRUE;
+}
+
+BOOL RegRemoveValue(const char* path, const char* name)
+{
+    if (IsBlank(name) || !RegOpenWriteKey(path) || !g_WriteKey) return FALSE;
+    return g_WriteKey->DeleteValue(name) == 0;
+}
+
+BOOL RegRemoveAllKeys(const char* path)
+{
+    DebugLog().PrintLine("RegRemoveAllKeys '%s'", path ? path : "");
+    if (!path) return FALSE;
+    char parent[kText];
+    CopyText(parent, sizeof parent, path);
+    char* last = strrchr(parent, '\\');
+    if (!last) return FALSE;
+    *last = '\0';
+    const char* name = last + 1;
+    if (IsBlank(parent) || !RegOpenWriteKey(parent) || !g_WriteKey) return FALSE;
+    g_WriteKey->DeleteAllSubKey(name);
+    return TRUE;
+}
+
+BOOL RegRenameSubkey(const char* path, const char* oldName, const char* newName)
+{
+    if (!RegOpenWriteKey(path) || !g_WriteKey) return FALSE;
+    g_WriteKey->RenameKey(oldName, newName);
+    return TRUE;
+}
+
+BOOL RegInsertMultiStringItem(const char* path, const char* name, const char* anchor, const char* item)
+{
+    if (IsBlank(name) || IsBlank(anchor) || IsBlank(item) || !RegOpenWriteKey(path) || !g_WriteKey) return FALSE;
+    CRegMultiSzValue list(g_WriteKey->GetHandle(), name);
+    if (!list.ContainsItem(item, false)) {
+        list.ClearError();
+        list.InsertBefore(item, anchor, false);  // no anchor in the list: "not found" stays
+    }
+    return list.GetLastError(nullptr) == 0;
+}
+
+BOOL RegIsKeyAccessible(const char* path, int* state)
+{
+    DebugLog().PrintLine("RegIsKeyAccessible: '%s' ", path ? path : "");
+    BOOL accessible = FALSE;
+    if (RegOpenWriteKey(path) && g_WriteKey) {
+        int error = ErrorOf(g_WriteKey);
+        if (state) *state = error == 0 ? 0 : error == 3 ? 1 : error == 5 ? 2 : 3;
+        accessible = error == 0 || error == 3;  // writable, or missing and can be created
+    }
+    DebugLog().Print("RegIsKeyAccessible:");
+    DebugLog().PrintLine(accessible ? "TRUE" : "FALSE");
+    return accessible;
+}

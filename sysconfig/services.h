@@ -1,0 +1,23 @@
+#pragma once
+// The Windows NT services: thin wrappers around the service control manager, which set the
+// service error code that GetServiceLastError returns, and the writers of the service entries.
+
+#include <windows.h>
+
+// Service error codes.
+enum ServiceError {
+    SvcNoError = 0, SvcNoManager = 1, SvcMissing = 2, SvcNotStopped = 3, SvcNotDeleted = 4,
+    SvcNoQuery = 5, SvcStartFailed = 6, SvcTimeout = 7
+};
+
+BOOL ServiceInstall(const char* name, const char* displayName, DWORD startType, DWORD serviceType,
+                    const char* binaryPath, const char* loadOrderGroup, const char* dependencies);
+BOOL ServiceDelete(const char* name);
+// The current state of the service (1 stopped ... 4 running), or 0 with the error code set.
+DWORD ServiceGetState(const char* name);
+BOOL ServiceStartStop(int start, const char* name);
+int GetServiceLastError();
+
+BOOL CreateServiceEntries();
+BOOL CreateLoadServiceEntries();
+void RestartDriver(HWND parent);
