@@ -13,15 +13,31 @@ bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n
 bool NoLeadBytes(unsigned char) { return false; }
 LeadByteTest g_IsLeadByte = NoLeadBytes;
 
-// True when the last whole character of text (not a trail byte) is a backslash.
-bool EndsWithBackslash(const char* text)
+// The last whole character of text (a lead byte stands for its pair), or null for "".
+const char* LastCharacter(const char* text)
 {
     const char* last = nullptr;
     for (const char* p = text; *p; ++p) {
         last = p;
         if (g_IsLeadByte(static_cast<unsigned char>(*p)) && p[1]) ++p;
     }
+    return last;
+}
+
+// True when the last whole character of text (not a trail byte) is a backslash.
+bool EndsWithBackslash(const char* text)
+{
+    const char* last = LastCharacter(text);
     return last && *last == '\\';
+}
+
+// Copies the first len bytes of src (cut to the buffer).
+void CopyPart(char* dst, size_t size, const char* src, size_t len)
+{
+    if (size == 0) return;
+    if (len >= size) len = size - 1;
+    memcpy(dst, src, len);
+    dst[len] = '\0';
 }
 
 }  // namespace
@@ -253,15 +269,29 @@ const char* JoinPathNoBlanks(const char* dir, const char* name, char* buffer, si
     return JoinPath(copy, name, buffer, size);
 }
 
+const char* FindLastBackslash(const char* path)
+{
+    if (!path) return nullptr;
+    const char* found = nullptr;
+    for (const char* p = path; *p; ++p) {
+        if (*p == '\\')
+            found = p;
+        else if (g_IsLeadByte(static_cast<unsigned char>(*p)) && p[1])
+            ++p;  // the trail byte may be 0x5C without being a backslash
+    }
+    return found;
+}
+
 char* GetDirPart(char* path, char* buffer, size_t size)
 {
     if (!path) return buffer;
     char* target = path;
-    if (buffer && size > 0) {
+    if (buffer) {
+        if (size == 0) return buffer;
         CopyText(buffer, size, path);
         target = buffer;
     }
-    char* last = strrchr(target, '\\');
+    char* last = const_cast<char*>(FindLastBackslash(target));
     if (last) last[1] = '\0';
     return target;
 }
@@ -272,28 +302,33 @@ void DoubleBackslashes(char* path, size_t size)
     char source[kStaticText * 2];
     CopyText(source, sizeof source, path);
     path[0] = '\0';
-    bool first = true;
+    size_t used = 0;
     for (const char* p = source; *p;) {
         size_t len = strcspn(p, "\\");
         if (len > 0) {
-            if (!first) AppendText(path, size, "\\\\");
-            size_t used = strlen(path);
-            if (used + 1 < size) {
-                size_t room = size - 1 - used;
-                size_t n = len < room ? len : room;
-                memcpy(path + used, p, n);
-                path[used + n] = '\0';
+            // A separator that does not fit whole ends the text: a lone backslash at the end
+            // would escape whatever the registry text puts behind it.
+            if (used > 0) {
+                if (used + 3 >= size) break;  // two backslashes and one character
+                path[used++] = '\\';
+                path[used++] = '\\';
             }
-            first = false;
+            size_t room = size - 1 - used;
+            size_t n = len < room ? len : room;
+            memcpy(path + used, p, n);
+            used += n;
+            path[used] = '\0';
+            if (n < len) break;
         }
         p += len;
         if (*p == '\\') ++p;
     }
+    path[used] = '\0';
 }
 
 const char* FindNthPathComponent(const char* path, const char* name, int n)
 {
-    if (!path || !name || n < 1) return nullptr;
+    if (!path || !name || !*name || n < 1) return nullptr;
     size_t nameLen = strlen(name);
     int seen = 0;
     for (const char* p = path;;) {
@@ -312,4 +347,46 @@ const char* FindNthPathComponent(const char* path, const char* name, int n)
 const char* FindPathComponent(const char* path, const char* name)
 {
     return FindNthPathComponent(path, name, 1);
+}
+
+void SplitPath(const char* path, PathParts* parts)
+{
+    if (!parts) return;
+    parts->drive[0] = parts->dir[0] = parts->name[0] = parts->ext[0] = '\0';
+    if (!path) return;
+    if (path[0] && path[1] == ':') {
+        CopyText(parts->drive, sizeof parts->drive, path);
+        path += 2;
+    }
+    // The directory runs up to the last separator (backslash or slash, whole characters only),
+    // the extension from the last dot of the rest.
+    const char* nameStart = path;
+    const char* lastDot = nullptr;
+    for (const char* p = path; *p; ++p) {
+        if (*p == '\\' || *p == '/') {
+            nameStart = p + 1;
+            lastDot = nullptr;
+        } else if (*p == '.') {
+            lastDot = p;
+        } else if (g_IsLeadByte(static_cast<unsigned char>(*p)) && p[1]) {
+            ++p;
+        }
+    }
+    const char* extStart = lastDot ? lastDot : nameStart + strlen(nameStart);
+    CopyPart(parts->dir, sizeof parts->dir, path, static_cast<size_t>(nameStart - path));
+    CopyPart(parts->name, sizeof parts->name, nameStart, static_cast<size_t>(extStart - nameStart));
+    CopyText(parts->ext, sizeof parts->ext, extStart);
+}
+
+bool MakePath(char* path, size_t size, const PathParts& parts)
+{
+    if (!path || size == 0) return false;
+    char result[kStaticText * 4];
+    CopyText(result, sizeof result, parts.drive);
+    AppendText(result, sizeof result, parts.dir);
+    AppendText(result, sizeof result, parts.name);
+    AppendText(result, sizeof result, parts.ext);
+    if (strlen(result) >= size) return false;
+    CopyText(path, size, result);
+    return true;
 }

@@ -61,12 +61,30 @@ const char* JoinPath(const char* dir, const char* name);
 const char* JoinPath(const char* dir, const char* name, char* buffer, size_t size);
 // As JoinPath, after removing blanks from (a copy of) the directory.
 const char* JoinPathNoBlanks(const char* dir, const char* name, char* buffer, size_t size);
+// The last backslash of path that is a whole character (not the trail byte of a lead byte),
+// or null.
+const char* FindLastBackslash(const char* path);
 // Cuts path after its last backslash (the backslash stays): into buffer when given, else in place.
 char* GetDirPart(char* path, char* buffer, size_t size);
 // In place (room for size bytes): joins the non-empty parts between backslashes with two
-// backslashes, for paths stored inside registry texts.
+// backslashes, for paths stored inside registry texts. A result that does not fit is cut
+// after a whole part or inside one, never between the two backslashes of a separator.
 void DoubleBackslashes(char* path, size_t size);
 // Position of the first (n-th, from 1) component between backslashes that equals name without
 // regard to case, or null.
 const char* FindPathComponent(const char* path, const char* name);
 const char* FindNthPathComponent(const char* path, const char* name, int n);
+
+// A path taken apart: drive ("C:" or ""), directory (up to and with the last backslash or slash),
+// name, and extension (from the last dot of the name, with the dot). Parts that do not fit their
+// buffers are cut.
+struct PathParts {
+    char drive[3];
+    char dir[256];
+    char name[256];
+    char ext[256];
+};
+void SplitPath(const char* path, PathParts* parts);
+// Puts the parts together into path (room for size bytes); false, and path untouched, when the
+// result does not fit.
+bool MakePath(char* path, size_t size, const PathParts& parts);

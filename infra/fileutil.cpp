@@ -1,0 +1,206 @@
+#include "infra/fileutil.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "infra/debugfile.h"
+#include "infra/textutil.h"
+
+int g_LastFileError = 0;
+
+namespace {
+
+// Name of the directory that UTisRO creates to see whether a drive can be written.
+const char kWriteTestDir[] = "zev$%$%$%";
+
+// Closes a file handle on every way out.
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) : m_Handle(handle) {}
+    ~FileHandle()
+    {
+        if (IsValid()) CloseHandle(m_Handle);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    bool IsValid() const { return m_Handle != INVALID_HANDLE_VALUE; }
+private:
+    HANDLE m_Handle;
+};
+
+// Writes the system's text for code to the log. The text ends in its own line break, which is
+// written as a plain newline (the log is a text stream: CR LF would become CR CR LF); no line
+// break is added to it.
+void LogSystemText(DWORD code)
+{
+    char text[256];
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                             sizeof text, nullptr);
+    if (n == 0) return;
+    text[n < sizeof text ? n : sizeof text - 1] = '\0';
+    size_t len = strlen(text);
+    bool hadLineBreak = false;
+    while (len > 0 && (text[len - 1] == '\r' || text[len - 1] == '\n')) {
+        text[--len] = '\0';
+        hadLineBreak = true;
+    }
+    DebugLog().Print("%s%s", text, hadLineBreak ? "\n" : "");
+}
+
+}  // namespace
+
+bool FileExists(const char* directory, const char* name, FileExistsStyle style)
+{
+    g_LastFileError = 0;
+    // Room beyond MAX_PATH, so that an overlong path reaches the system whole and fails there
+    // instead of being cut into the name of another file.
+    char path[2 * MAX_PATH];
+    if (name && *name)
+        JoinPath(directory, name, path, sizeof path);
+    else
+        CopyText(path, sizeof path, directory);
+    if (IsBlank(path)) {
+        DebugLog().PrintLine("No Filename!");
+        return false;
+    }
+    // CreateFile instead of OpenFile, whose path is limited to 128 characters.
+    DWORD access = style == kFileReadTest ? GENERIC_READ : 0;
+    DWORD sharing = style == kFileReadTest ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    FileHandle file(CreateFileA(path, access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.IsValid()) {
+        DebugLog().PrintLine("File %s exists", path);
+        return true;
+    }
+    DWORD error = GetLastError();
+    g_LastFileError = static_cast<int>(error);
+    DebugLog().PrintLine("File %s doesn't exist", path);
+    LogSystemText(error);
+    return false;
+}
+
+bool DirectoryExists(const char* path)
+{
+    if (IsBlank(path)) return false;
+    DWORD needed = GetCurrentDirectoryA(0, nullptr);
+    std::vector<char> previous(needed + 1, '\0');
+    DWORD got = needed ? GetCurrentDirectoryA(static_cast<DWORD>(previous.size()), previous.data()) : 0;
+    if (got == 0 || got >= previous.size()) {
+        // Without the old directory we could not go back: do not move at all.
+        g_LastFileError = static_cast<int>(GetLastError());
+        return false;
+    }
+    if (!SetCurrentDirectoryA(path)) {
+        g_LastFileError = static_cast<int>(GetLastError());
+        return false;
+    }
+    SetCurrentDirectoryA(previous.data());
+    return true;
+}
+
+int KillFile(const char* path)
+{
+    if (!FileExists(path, nullptr, kFileExistenceTest)) return -1;
+    DebugLog().PrintLine("KillFile: %s ...", path);
+    if (DeleteFileA(path)) {
+        DebugLog().PrintLine("File deleted");
+        return 0;
+    }
+    if (GetLastError() != ERROR_ACCESS_DENIED) {
+        DebugLog().PrintLine("unknown error 1");
+        return -1;
+    }
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+        if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+    }
+    if (attributes == INVALID_FILE_ATTRIBUTES || !SetFileAttributesA(path, attributes)) {
+        DebugLog().PrintLine("File not found or not accessible");
+        return -1;
+    }
+    DebugLog().PrintLine("readonly attrib changed");
+    if (DeleteFileA(path)) {
+        DebugLog().PrintLine("File deleted");
+        return 0;
+    }
+    DebugLog().PrintLine("unknown error 2");
+    return -1;
+}
+
+namespace {
+
+// path is our own copy (at most MAX_PATH - 1 characters, no trailing backslash but for a root).
+bool CreateDirectoryChain(char* path)
+{
+    if (CreateDirectoryA(path, nullptr)) return true;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) return false;  // its parents exist as well
+    char* last = const_cast<char*>(FindLastBackslash(path));
+    if (!last) return false;
+    *last = '\0';
+    bool parentMade = *path && CreateDirectoryChain(path);
+    *last = '\\';
+    return parentMade && CreateDirectoryA(path, nullptr);
+}
+
+}  // namespace
+
+bool CreateDirectoryPath(const char* path)
+{
+    if (IsBlank(path) || strlen(path) >= MAX_PATH) return false;
+    char copy[MAX_PATH];
+    CopyText(copy, sizeof copy, path);
+    // C:\A\B\ names the directory C:\A\B: without this, the last step would create C:\A\B
+    // through the parent chain and then fail on the same directory with the backslash.
+    for (;;) {
+        const char* last = FindLastBackslash(copy);
+        size_t len = strlen(copy);
+        if (!last || last != copy + len - 1 || len <= 1 || copy[len - 2] == ':') break;
+        copy[len - 1] = '\0';
+    }
+    return CreateDirectoryChain(copy);
+}
+
+int UTisRO(const char* drive, const char* path, bool* isSystemError)
+{
+    bool systemError = false;
+    int result = 0;
+    DWORD attributes = IsBlank(path) ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        char testDir[MAX_PATH];
+        CopyText(testDir, sizeof testDir, drive);
+        AppendText(testDir, sizeof testDir, kWriteTestDir);
+        if (CreateDirectoryA(testDir, nullptr)) {
+            RemoveDirectoryA(testDir);
+            DebugLog().PrintLine("UTisRO()::b");
+        } else {
+            result = static_cast<int>(GetLastError());
+            systemError = true;
+            DebugLog().PrintLine("UTisRO()::c");
+        }
+    } else if (attributes != INVALID_FILE_ATTRIBUTES) {
+        result = 1000;
+        DebugLog().PrintLine("UTisRO()::a");
+    } else if (!IsBlank(path) && CreateDirectoryA(path, nullptr)) {
+        DebugLog().PrintLine("UTisRO()::d");
+        RemoveDirectoryA(path);
+    } else {
+        result = IsBlank(path) ? ERROR_INVALID_NAME : static_cast<int>(GetLastError());
+        systemError = true;
+        DebugLog().PrintLine("UTisRO()::e");
+    }
+    if (isSystemError) *isSystemError = systemError;
+    return result;
+}
+
+void UTcopyDriveLetter(char* path, size_t size, const char* source)
+{
+    if (!path || size == 0) return;
+    PathParts target, from;
+    SplitPath(path, &target);
+    SplitPath(source, &from);
+    DebugLog().PrintLine("UTcopyDriveLetter(), SourceDrive: \"%s\"", from.drive);
+    if (from.drive[0]) CopyText(target.drive, sizeof target.drive, from.drive);
+    MakePath(path, size, target);  // leaves path alone when the result would not fit
+}

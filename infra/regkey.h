@@ -1,0 +1,137 @@
+#pragma once
+// One open registry key, with creation, enumeration, copying, renaming, recursive deletion and
+// searching of its subkeys and values, and the security attributes for keys it creates.
+// A CRegKey is the handle's owner: opened at construction, closed at destruction.
+//
+// Errors follow CRegError: while a code is pending every operation (unless noted) does nothing
+// and returns it (0, null or false for counts, names and booleans); successes never clear it.
+// Enumerations that run to their end record 7, which the caller clears (ClearError or Reset)
+// before using the key again.
+
+#include <windows.h>
+
+#include "infra/regerror.h"
+#include "infra/regvalue.h"
+
+class CRegSecurity;
+
+class CRegKey : public CRegError {
+public:
+    // Opens path (or, without one, a new handle of root itself) under root with access; that
+    // access is also used for every key opened from this one. A failure stays pending.
+    CRegKey(HKEY root, const char* path, REGSAM access);
+    CRegKey(const CRegKey&) = delete;
+    CRegKey& operator=(const CRegKey&) = delete;
+
+    ~CRegKey() override;
+    // Creates path below this key, every missing part outermost first, with the class name
+    // "OwnClass" and security (the global default when null).
+    virtual int CreateSubKey(const char* path, CRegSecurity* security = nullptr);
+    virtual int Update();                           // logs, nothing else; 0
+    virtual DWORD GetNumOfValues();                 // 0 on failure
+    virtual const char* GetFirstValue();            // name, or null (7 when there is none)
+    // A new value object of the current value's type (the caller deletes it); 9 for the types
+    // without a class, 11 without GetFirstValue, 10 without out.
+    virtual int GetCurrentValue(CRegValue** out);
+    virtual const char* GetNextValue();             // null at the end (7) or without a start (11)
+    virtual bool IsLastValue();
+    virtual DWORD GetNumOfSubKeys();                // 0 on failure; no pending-error test
+    virtual const char* GetFirstSubKey();
+    // A new key for the current subkey (the caller deletes it), with this key's access.
+    virtual int GetCurrentKey(CRegKey** out);
+    virtual const char* GetNextSubKey();
+    virtual bool IsLastSubKey();
+    virtual const char* GetPath();                  // null while an error is pending
+    virtual HKEY GetHandle();                       // null while an error is pending
+    // Copies values (type and size kept) and subkeys recursively: 18 when newName exists,
+    // 12 when oldName does not.
+    virtual int CopyKey(const char* oldName, const char* newName);
+    virtual int DeleteSubKey(const char* name);     // 17 (nothing deleted) when it has subkeys
+    virtual int DeleteAllSubKey(const char* name);  // the whole tree, deepest keys first
+    virtual int RenameKey(const char* oldName, const char* newName);
+    virtual int DeleteValue(const char* name);
+    // Copies then deletes; the old value stays when the copy failed.
+    virtual int RenameValue(const char* oldName, const char* newName, CRegKey* target = nullptr);
+    // 12 when oldName does not exist, 5 when newName exists in target (or here).
+    virtual int CopyValue(const char* oldName, const char* newName, CRegKey* target = nullptr);
+    virtual bool DoesSubKeyExist(const char* name);  // false while an error is pending
+    virtual bool DoesValueExist(const char* name);
+    virtual bool Exist();                            // opens the own path again; no pending test
+    // Searches this key and every key below it for a REG_SZ value of that name whose text
+    // holds text (ignoring case); GetFoundPath then tells where, relative to this key's root.
+    virtual bool FindValueInAllSubKeys(const char* valueName, const char* text, bool caseSensitive);
+    virtual bool FindKeyInAllSubKeys(const char* name, bool caseSensitive);
+    virtual bool FindSubKey(const char* name, bool caseSensitive);   // false leaves 7 pending
+    virtual bool FindValue(const char* name, bool caseSensitive);    // false leaves 7 pending
+    virtual bool FindDataInValue(const char* valueName, const BYTE* bytes, DWORD length);  // REG_BINARY
+    virtual bool FindDataInValue(const char* valueName, long number);                      // REG_DWORD
+    virtual bool FindDataInValue(const char* valueName, const char* text);                 // REG_SZ
+    virtual int Flush();
+
+    bool Open(REGSAM access);
+    bool Close();
+    // Gives the key an access list that lets interactive users read and administrators do
+    // everything; true only when every step succeeded.
+    bool ChangeRights();
+    // a and b joined by one backslash (a blank: b; b blank: a with a final backslash), in a
+    // static buffer that the next call overwrites; null and 16 for 256 characters or more.
+    const char* JoinPath(const char* a, const char* b);
+
+    const char* GetFoundPath() const { return m_FoundPath; }
+    REGSAM GetAccess() const { return m_Access; }
+
+private:
+    static const int kNameSize = 256;  // 255 characters and the terminating zero
+
+    // The searched name copied into buffer (lower-cased unless caseSensitive); false with 16
+    // pending when it has 256 characters or more.
+    bool PrepareSearchName(const char* name, bool caseSensitive, char* buffer);
+    bool NameMatches(const char* found, const char* wanted, bool caseSensitive);
+    // Reads entry index of the value or subkey list into the current name.
+    LONG ReadValueEntry();
+    LONG ReadSubKeyEntry();
+    // Creates one key below this one unless it exists; the result is recorded.
+    void CreateOneKey(const char* name, CRegSecurity* security);
+
+    HKEY m_hRoot;
+    char* m_Path;
+    REGSAM m_Access;
+    HKEY m_hKey;
+    char m_FoundPath[kNameSize];
+
+    char m_ValueName[kNameSize];
+    DWORD m_ValueType;
+    long m_ValueIndex;
+    bool m_ValueStarted;
+    bool m_ValueEnd;
+
+    char m_SubKeyName[kNameSize];
+    long m_SubKeyIndex;  // signed: DeleteAllSubKey steps it back
+    bool m_SubKeyStarted;
+    bool m_SubKeyEnd;
+};
+
+// Security attributes for new keys: a descriptor without an access list of its own, so a new
+// key inherits the rights of its parent; handles inheritable. 13, 14 or 15 when it could not
+// be made (the attributes are then null, and keys get the system's default).
+class CRegSecurity : public CRegError {
+public:
+    CRegSecurity();
+    CRegSecurity(const CRegSecurity&) = delete;
+    CRegSecurity& operator=(const CRegSecurity&) = delete;
+
+    ~CRegSecurity() override;
+    virtual SECURITY_ATTRIBUTES* GetSecurityAttributes();
+
+protected:
+    virtual bool InitSecurity();
+
+private:
+    void FreeDescriptor();
+
+    PSECURITY_DESCRIPTOR m_Descriptor;
+    SECURITY_ATTRIBUTES m_Attributes;
+};
+
+// The security of keys that CRegKey::CreateSubKey creates when the caller gives none.
+extern CRegSecurity g_RegSecurity;
