@@ -1,0 +1,70 @@
+#include "infra/infinfo.h"
+
+#include <windows.h>
+
+#include "infra/debugfile.h"
+#include "infra/environment.h"
+#include "infra/msglookup.h"
+#include "infra/textutil.h"
+#include "model/controllerinfo.h"
+#include "model/ctrltypes.h"
+
+namespace {
+
+// Messages that name the INF file's sections.
+const unsigned kMsgFileSections = 2115;  // comma-separated file sections
+const unsigned kMsgKeepSection = 2106;   // suffix of the keep section "<key name>.<suffix>"
+
+bool IsExistingFile(const char* path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+CInfInfo::CInfInfo() : m_AllFilesList(new CFNList), m_KillThemList(new CFNList)
+{
+    DebugLog().PrintLine("CInfInfo");
+}
+
+CInfInfo::~CInfInfo()
+{
+    DebugLog().PrintLine("~CInfInfo");
+    m_AllFilesList->RemoveAll();
+    delete m_AllFilesList;
+    delete m_KillThemList;
+}
+
+bool CInfInfo::GetInformation(const char* infName)
+{
+    DebugLog().PrintLine("CInfInfo::GetInformation(\"%s\")", infName ? infName : "");
+    char path[512];
+    JoinPath(GetProgramDir(), infName, path, sizeof path);
+    if (IsBlank(infName) || !IsExistingFile(path)) return true;  // nothing to read
+
+    // Copies: the message lookup keeps only its last few results.
+    char fileSections[256];
+    CopyText(fileSections, sizeof fileSections, GetStringByID(kMsgFileSections));
+
+    if (!m_AllFilesList->FillListFromFile(path, fileSections)) {
+        DebugLog().PrintLine("FALSE==m_AllFilesList.FillListFromFile()");
+        return false;
+    }
+    if (!m_KillThemList->FillListFromFile(path, fileSections)) {
+        DebugLog().PrintLine("FALSE==m_KillThemList.FillListFromFile()");
+        return false;
+    }
+
+    char keepSection[256];
+    FormatText(keepSection, sizeof keepSection, "%s%s%s",
+               GetTypeKeyName(g_ControllerList ? g_ControllerList->CardType : 0), ".",
+               GetStringByID(kMsgKeepSection));
+    CFNList ourKeepThemList;
+    if (!ourKeepThemList.FillListFromFile(path, keepSection)) {
+        DebugLog().PrintLine("FALSE==ourKeepThemList.FillListFromFile()");
+        return false;
+    }
+    m_KillThemList->RemoveFilesOf(ourKeepThemList);
+    return true;
+}

@@ -1,0 +1,327 @@
+// The list machinery shared by all section lists, and the file name and key/value lists.
+// The copy list (CObjList) lives in objlist.cpp, since it asks the controller model.
+
+#include "infra/lists.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "infra/debugfile.h"
+#include "infra/listscan.h"
+#include "infra/textutil.h"
+
+namespace {
+
+const char* TextOrEmpty(const char* text) { return text ? text : ""; }
+
+// A line is read into a buffer of this size, so a longer physical line arrives in pieces.
+const int kLineBuffer = 130;
+
+// Closes the list file on every way out of the section reader.
+class ListFile {
+public:
+    explicit ListFile(const char* path) : m_File(fopen(path, "rt")) {}
+    ~ListFile() { Close(); }
+    ListFile(const ListFile&) = delete;
+    ListFile& operator=(const ListFile&) = delete;
+    bool IsOpen() const { return m_File != nullptr; }
+    bool ReadLine(char* buffer, int size) { return fgets(buffer, size, m_File) != nullptr; }
+    void Close()
+    {
+        if (m_File) fclose(m_File);
+        m_File = nullptr;
+    }
+
+private:
+    FILE* m_File;
+};
+
+}  // namespace
+
+// ---- elements
+
+CListElement::CListElement() : section{} {}
+
+CFname::CFname() : fileName{} { DebugLog().PrintLine("CFname()"); }
+
+CObjEntry::CObjEntry()
+    : sourceName{}, targetName{}, number(1), packed(false), expand(false), readOnly(false), backup(false),
+      verify(false), size(0), protocolCode(16)
+{
+}
+
+CKVEntry::CKVEntry() : key{}, value{} {}
+
+// ---- CList
+
+CList::CList() : m_Count(0), m_LastError(0), m_Name{}, m_Head(nullptr), m_Cursor(nullptr)
+{
+    DebugLog().PrintLine("CList");
+}
+
+CList::~CList()
+{
+    DebugLog().PrintLine("~CList");
+    if (m_Count) CList::RemoveAll();
+    m_Count = 0;
+    m_LastError = 0;
+}
+
+unsigned CList::GetCount() const { return m_Count; }
+
+bool CList::FillListFromFile(const char* path, const char* sections)
+{
+    DebugLog().PrintLine("CList::FillListFromFile '%s','%s'", TextOrEmpty(path), TextOrEmpty(sections));
+    if (IsBlank(sections)) {
+        m_LastError = 1003;
+        return false;
+    }
+    CopyText(m_Name, sizeof m_Name, path);
+
+    // Split by hand: ScanLine may use the shared tokenizer of the text helpers.
+    const char* piece = sections;
+    for (;;) {
+        const char* comma = strchr(piece, ',');
+        size_t length = comma ? static_cast<size_t>(comma - piece) : strlen(piece);
+        char section[255];
+        if (length >= sizeof section) length = sizeof section - 1;
+        memcpy(section, piece, length);
+        section[length] = '\0';
+        if (!FillListFromSection(section)) {
+            if (m_LastError == 0) m_LastError = 1005;
+            return false;
+        }
+        if (!comma) return true;
+        piece = comma + 1;
+    }
+}
+
+bool CList::FillListFromSection(const char* section)
+{
+    DebugLog().PrintLine("CList::FillListFromSection '%s'", TextOrEmpty(section));
+    char pattern[260];
+    MakeSectionPattern(section, pattern, sizeof pattern);
+    DebugLog().PrintLine("Suche Sektion:%s", pattern);
+
+    ListFile file(m_Name);
+    if (!file.IsOpen()) {
+        DebugLog().PrintLine("'%s' nicht gefunden", m_Name);
+        m_LastError = 1001;
+        return false;
+    }
+
+    bool found = false;
+    char line[kLineBuffer];
+    char lowerLine[kLineBuffer];
+    while (file.ReadLine(line, sizeof line)) {
+        CopyText(lowerLine, sizeof lowerLine, line);
+        ToLowerText(lowerLine);
+        if (found && lowerLine[0] == '[') break;  // the next section begins
+        if (IsSectionHeader(lowerLine, pattern)) {
+            found = true;
+            continue;
+        }
+        if (!found || IsSkippedLine(line)) continue;
+        if (!ScanLine(TextOrEmpty(section), line)) {
+            DebugLog().PrintLine("Scan Fehler %d", m_LastError);
+            return false;
+        }
+    }
+    file.Close();
+
+    if (!found) {
+        m_LastError = 1005;
+        DebugLog().PrintLine("'%s' nicht gefunden", TextOrEmpty(section));
+        return false;
+    }
+    return true;
+}
+
+CListElement* CList::GetFilesFromSection(const char* section)
+{
+    DebugLog().PrintLine("CList::GetFilesFromSection '%s'", TextOrEmpty(section));
+    if (section) {
+        CopyText(m_Name, sizeof m_Name, section);
+        m_Cursor = nullptr;
+    }
+    if (IsBlank(m_Name)) {
+        m_LastError = 1003;
+        return nullptr;
+    }
+    if (section) {
+        for (CListNode* node = m_Head; node; node = node->next) {
+            if (strstr(node->element->section, m_Name)) {
+                m_Cursor = node;
+                return node->element;
+            }
+        }
+        m_Name[0] = '\0';
+        m_LastError = 1005;
+        return nullptr;
+    }
+    CListNode* next = m_Cursor ? m_Cursor->next : nullptr;
+    if (next && strstr(next->element->section, m_Name)) {
+        m_Cursor = next;
+        return next->element;
+    }
+    m_Cursor = nullptr;
+    return nullptr;
+}
+
+CListElement* CList::GetFirst() const { return m_Head ? m_Head->element : nullptr; }
+
+CListElement* CList::GetLast() const
+{
+    CListNode* last = GetLastNode();
+    return last ? last->element : nullptr;
+}
+
+CListElement* CList::GetAt(unsigned index) const
+{
+    CListNode* node = GetNodeAt(index);
+    return node ? node->element : nullptr;
+}
+
+CListNode* CList::GetFirstNode() const { return m_Head; }
+
+CListNode* CList::GetLastNode() const
+{
+    CListNode* node = m_Head;
+    while (node && node->next) node = node->next;
+    return node;
+}
+
+void CList::Clear() { RemoveAll(); }
+
+int CList::GetError() const { return m_LastError; }
+
+bool CList::AddElement(CListElement* element)
+{
+    DebugLog().Print("CList::AddElement");
+    if (m_Count == 0)
+        DebugLog().PrintLine("erstes");
+    else
+        DebugLog().PrintLine(" %d", static_cast<int>(m_Count));
+    if (!element) return false;
+    CListNode* node = new (std::nothrow) CListNode{element, nullptr, nullptr};
+    if (!node) return false;
+    CListNode* last = GetLastNode();
+    if (last) {
+        last->next = node;
+        node->prev = last;
+    } else {
+        m_Head = node;
+    }
+    ++m_Count;
+    return true;
+}
+
+bool CList::RemoveAll()
+{
+    DebugLog().PrintLine("CList::RemoveAll");
+    while (m_Head) CList::RemoveAt(0);
+    m_Count = 0;
+    m_Cursor = nullptr;
+    return true;
+}
+
+bool CList::RemoveAt(unsigned index)
+{
+    CListNode* node = GetNodeAt(index);
+    if (!node) return false;
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        m_Head = node->next;
+    if (node->next) node->next->prev = node->prev;
+    // The cursor of GetFilesFromSection must not point at a freed node.
+    if (m_Cursor == node) m_Cursor = nullptr;
+    delete node->element;
+    delete node;
+    --m_Count;
+    return true;
+}
+
+CListNode* CList::GetNodeAt(unsigned index) const
+{
+    if (index >= m_Count) return nullptr;
+    CListNode* node = m_Head;
+    for (unsigned i = 0; node && i < index; ++i) node = node->next;
+    return node;
+}
+
+// ---- CFNList
+
+CFNList::CFNList() { DebugLog().PrintLine("CFNList()"); }
+
+CFNList::~CFNList() = default;
+
+bool CFNList::ScanLine(const char* section, const char* line)
+{
+    DebugLog().PrintLine("CFNList::ScanLine '%s'", TextOrEmpty(line));
+    char fileName[255];
+    if (!ScanFileNameLine(line, fileName, sizeof fileName)) {
+        m_LastError = 1006;
+        return false;
+    }
+    CFname* element = new (std::nothrow) CFname;
+    if (!element) return false;
+    CopyText(element->section, sizeof element->section, section);
+    CopyText(element->fileName, sizeof element->fileName, fileName);
+    if (!AddElement(element)) {
+        delete element;
+        return false;
+    }
+    return true;
+}
+
+void CFNList::RemoveFilesOf(const CFNList& other)
+{
+    if (&other == this) {  // every element would remove itself
+        RemoveAll();
+        return;
+    }
+    for (CListNode* keep = other.GetFirstNode(); keep && m_Count; keep = keep->next) {
+        const char* name = static_cast<const CFname*>(keep->element)->fileName;
+        unsigned index = 0;
+        for (CListNode* node = m_Head; node; node = node->next, ++index) {
+            if (strcmp(static_cast<const CFname*>(node->element)->fileName, name) == 0) {
+                RemoveAt(index);
+                break;
+            }
+        }
+    }
+}
+
+// ---- CKVList
+
+CKVList::CKVList() { DebugLog().PrintLine("CKVList"); }
+
+CKVList::~CKVList() { DebugLog().PrintLine("~CKVList"); }
+
+bool CKVList::ScanLine(const char* section, const char* line)
+{
+    DebugLog().PrintLine("CKVList::ScanLine '%s'", TextOrEmpty(line));
+    char key[255];
+    char value[255];
+    switch (ScanKeyValueLine(line, key, sizeof key, value, sizeof value)) {
+    case KeyValueNoEquals:
+        m_LastError = 1006;
+        return false;
+    case KeyValueBlankValue:
+        return false;  // the last error stays as it is
+    case KeyValueOk:
+        break;
+    }
+    CKVEntry* element = new (std::nothrow) CKVEntry;
+    if (!element) return false;
+    CopyText(element->section, sizeof element->section, section);
+    CopyText(element->key, sizeof element->key, key);
+    CopyText(element->value, sizeof element->value, value);
+    if (!AddElement(element)) {
+        delete element;
+        return false;
+    }
+    return true;
+}
