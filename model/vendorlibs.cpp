@@ -69,13 +69,15 @@ void SetText(char* text, const char* value)
     if (text) CopyText(text, kErrorText, value);
 }
 
-// The protocol number of a ":PROTOCOL" parameter: its last character when that is a digit of
-// a D-channel protocol, else none.
+// The protocol number of a ":PROTOCOL" parameter ("DSS1 0", "NI1 3"): its last character when
+// that is a digit of a D-channel protocol standing on its own. A digit that ends the protocol's
+// name ("DSS1", "1TR6") is no number: read as one, "DSS1" would become CT1.
 int ProtocolOfParameter(const char* value)
 {
     size_t n = strlen(value);
     char last = n ? value[n - 1] : '\0';
-    return last >= '0' && last <= '7' ? last - '0' : ProtoNone;
+    bool ownToken = n == 1 || (n > 1 && (value[n - 2] == ' ' || value[n - 2] == '\t'));
+    return ownToken && last >= '0' && last <= '7' ? last - '0' : ProtoNone;
 }
 
 void ReadParameters(const char* list, CurrentCard& record)

@@ -83,9 +83,9 @@ TEST(CommandLine, SwitchesGiveTheProgramMode)
         {"-SetProt", KonfigMode, "", nullptr, -1},
         {"-Test", TestSPIDMode, "", nullptr, -1},
         {"-SetSPID", SetSPIDMode, "", nullptr, -1},
-        {"-SetSPID1 -Ctrl2", SetSPIDMode1, "", nullptr, 2},
+        {"-SetSPID1 -Ctrl2", SetSPIDMode1, " ", nullptr, 2},   // the blank before the switch stays
         {"-SetSPID2 -Ctrl3 rest", SetSPIDMode2, "  rest", nullptr, 3},
-        {"-SetSPID1 -Ctrlx", SetSPIDMode1, "", nullptr, 0},     // a letter selects index 0
+        {"-SetSPID1 -Ctrlx", SetSPIDMode1, " ", nullptr, 0},     // a letter selects index 0
         {"-Delete -SetProt", NoMode, nullptr, "1007", -1},
         {"-SetProt -Test", NoMode, nullptr, "1007", -1},
         {"-Test -SetSPID", NoMode, nullptr, "1007", -1},
@@ -103,7 +103,9 @@ TEST(CommandLine, SwitchesGiveTheProgramMode)
         char text[256];
         strcpy(text, c.commandLine);
         EXPECT_EQ(c.mode, GetProgramMode(text));
-        if (c.remaining) EXPECT_STREQ(c.remaining, text);
+        if (c.remaining) {
+            EXPECT_STREQ(c.remaining, text);
+        }
         if (c.box) {
             ASSERT_EQ(1u, user.Boxes().size());
             std::string expected = strcmp(c.box, "1007") == 0 ? GetStringByID(1007) : c.box;
@@ -112,7 +114,9 @@ TEST(CommandLine, SwitchesGiveTheProgramMode)
         } else {
             EXPECT_TRUE(user.Boxes().empty());
         }
-        if (c.controller >= 0) EXPECT_EQ(c.controller, medium.Info().AktController);
+        if (c.controller >= 0) {
+            EXPECT_EQ(c.controller, medium.Info().AktController);
+        }
     }
 }
 

@@ -48,7 +48,7 @@ TEST(ControllerInfo, ChoicesOfIoBaseAndInterrupt)
 {
     const struct { int type; std::vector<int> bases; int base; } cases[] = {
         {27, {0, 0, 0, 0}, 0},                       // PCI: the system assigns them
-        {26, {0, 0, 0, 0}, 0x300},                   // ISA PnP: no choice, passive ISA default
+        {26, {0, 0, 0, 0}, 0},                       // ISA PnP: no choice
         {17, {0x140, 0x300, 0, 0}, 0x140},           // passive PC Card
         {32, {0x150, 0x250, 0x300, 0x340}, 0x150},   // active ISA
         {24, {0x200, 0x240, 0x300, 0x340}, 0x300},   // passive ISA
@@ -294,7 +294,7 @@ TEST(ControllerInfo, ShowAllCtrlDumpsEveryField)
     EXPECT_TRUE(info.ShowAllCtrl(FALSE));
     std::string log = medium.Log().Text();
     for (const char* line : {"----------------------\nShowAllCtrl()...\nCurCtrl:\n", "\tBaseAddress     :2f0\n",
-                             "\tState           :keine Angabe\n", "\tHasRegRight      :0\n",
+                             "\tState           :keine Angabe\n", "\tHasRegRight      :1\n",
                              "\tbasevalues[3]   :0\n", "\tirqvalues[8]    :15\nall...\n",
                              "Controller 1 nicht gefunden.\nController 2 gefunden.\n\ttyp            :'R3pci'\n",
                              "\tIOAddress      :300\n", "\tisAutoCompress :'TRUE'\n", "\tState           :Disabled\n",

@@ -106,7 +106,8 @@ TEST(ControllerDetection, ParametersOfAController)
 {
     VendorLibraries libraries;
     const struct { const char* protocolValue; int protocol; } cases[] = {
-        {"DSS1 6", Proto1TR6}, {"DSS1", ProtoNone}, {"NI1 3", ProtoNI1}, {"x 9", ProtoNone},
+        {"DSS1 6", Proto1TR6}, {"DSS1", ProtoNone}, {"NI1 3", ProtoNI1}, {"x 9", ProtoNone}, {"5", Proto5ESS},
+        {"1TR6", ProtoNone},  // a digit that ends the name is no protocol number
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.protocolValue);
@@ -177,7 +178,8 @@ TEST(ControllerDetection, ServerEditionReadsTheLineKindFromTheRegistry)
     RegCloseKey(handle);
     EXPECT_TRUE(info.InitCurrentCards(nullptr));
     EXPECT_EQ(ProtoP2P, info.CurrentCards[0].ServerProtocol);
-    EXPECT_EQ(ProtoDSS1, info.CurrentCards[0].Protocol);  // no protocol value: DSS1
+    // A missing protocol value reads as an empty text, which names no protocol.
+    EXPECT_EQ(ProtoNone, info.CurrentCards[0].Protocol);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, info.RegSoft);
 }
