@@ -492,7 +492,8 @@ bool IsSafeIdFormat(const char* format)
         if (*p != '%') continue;
         ++p;
         if (*p == '%') continue;
-        while (*p && strchr("-+ #0", *p)) ++p;
+        bool alternate = false;  // '#' is defined only for o, x and X
+        for (; *p && strchr("-+ #0", *p); ++p) alternate = alternate || *p == '#';
         for (int digits = 0; IsDigitChar(*p); ++p)
             if (++digits > 3) return false;
         if (*p == '.') {
@@ -501,6 +502,7 @@ bool IsSafeIdFormat(const char* format)
                 if (++digits > 3) return false;
         }
         if (!*p || !strchr("diuxXo", *p)) return false;
+        if (alternate && strchr("diu", *p)) return false;
         ++conversions;
     }
     return conversions == 1;

@@ -145,8 +145,8 @@ private:
 };
 
 // True when format, given one int, is safe for printf: exactly one integer conversion
-// (d, i, u, x, X or o with flags, width and precision of at most three digits, no length
-// modifier and no '*') and no other conversion besides "%%".
+// (d, i, u, x, X or o with flags ('#' only for o, x, X), width and precision of at most three
+// digits, no length modifier and no '*') and no other conversion besides "%%".
 bool IsSafeIdFormat(const char* format);
 
 // Resolves the two-character escapes of an entry's text: backslash with a, b, f, v, t, n, r

@@ -102,8 +102,11 @@ TEST(NativeStringTable, PackerRoundTripsThroughTheReader)
     for (int i = 0; i < 200000; ++i) noise.push_back(static_cast<char>(random() % 128));
     std::string words;
     for (int i = 0; i < 20000; ++i) words += (i % 7 ? "Treiber " : "Controller\r\n");
+    // A long run of one byte packs into pairs of pairs of pairs: deep enough to reach the
+    // reader's limit, which the packer must respect.
+    const std::string run(1 << 21, 'a');
     const std::string inputs[] = {
-        "", "a", "abababab", std::string(100000, 'a'), std::string(3, '\0'), noise, words, FixtureText(),
+        "", "a", "abababab", run, std::string(3, '\0'), noise, words, FixtureText(),
     };
     for (const std::string& input : inputs) {
         SCOPED_TRACE(input.size());
@@ -115,11 +118,11 @@ TEST(NativeStringTable, PackerRoundTripsThroughTheReader)
         std::string path = ScratchFile("roundtrip.bin");
         WriteBytes(path, packed);
         bool stopped = true;
-        EXPECT_EQ(input, Expand(path, &stopped));
+        std::string expanded = Expand(path, &stopped);
+        EXPECT_TRUE(expanded == input) << "expanded " << expanded.size() << " of " << input.size() << " bytes";
         EXPECT_FALSE(stopped);
     }
-    // Long runs of one byte pack into pairs of pairs: the packer has to stop at the reader's depth.
-    EXPECT_LT(Pack(std::string(100000, 'a')).size(), 100000u / 1000);
+    EXPECT_LT(Pack(run).size(), run.size() / 1000);
     EXPECT_LT(Pack(words).size(), words.size() / 4);
 }
 
