@@ -1,9 +1,8 @@
 #include "infra/infinfo.h"
 
-#include <windows.h>
-
 #include "infra/debugfile.h"
 #include "infra/environment.h"
+#include "infra/fileutil.h"
 #include "infra/msglookup.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
@@ -14,12 +13,6 @@ namespace {
 // Messages that name the INF file's sections.
 const unsigned kMsgFileSections = 2115;  // comma-separated file sections
 const unsigned kMsgKeepSection = 2106;   // suffix of the keep section "<key name>.<suffix>"
-
-bool IsExistingFile(const char* path)
-{
-    DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 }  // namespace
 
@@ -39,9 +32,10 @@ CInfInfo::~CInfInfo()
 bool CInfInfo::GetInformation(const char* infName)
 {
     DebugLog().PrintLine("CInfInfo::GetInformation(\"%s\")", infName ? infName : "");
+    // A blank name would test the program directory itself, which is no file.
+    if (IsBlank(infName) || !FileExists(GetProgramDir(), infName)) return true;  // nothing to read
     char path[512];
     JoinPath(GetProgramDir(), infName, path, sizeof path);
-    if (IsBlank(infName) || !IsExistingFile(path)) return true;  // nothing to read
 
     // Copies: the message lookup keeps only its last few results.
     char fileSections[256];

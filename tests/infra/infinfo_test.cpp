@@ -1,0 +1,112 @@
+// The file lists of a controller type's INF file: all files of the file sections, and those
+// of them that a removal may delete.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "infra/infinfo.h"
+#include "listsmodel.h"
+#include "support/testutil.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+Names FileNames(const CFNList& list)
+{
+    Names names;
+    for (CListNode* n = list.GetFirstNode(); n; n = n->next) names.push_back(static_cast<CFname*>(n->element)->fileName);
+    return names;
+}
+
+// The message table names the file sections "Files,Help" and the keep suffix "Keep"; type 27
+// has the key name "KORVOpci".
+class InfInformation : public zevtest::ListsModel {
+protected:
+    void SetUp() override
+    {
+        ListsModel::SetUp();
+        MakeControllerInfo(WinNT40).CardType = 27;
+    }
+    CInfInfo& Inf() { return g_ControllerList->m_InfInfo; }
+};
+
+const char kTwoSections[] =
+    "[Version]\r\nSignature=\"$CHICAGO$\"\r\n"
+    "[Files]\r\nkpcibase.sys\r\nkcapi.dll, 1\r\n"
+    "[Help]\r\nreadme.txt\r\nkcapi.dll\r\n";
+
+TEST_F(InfInformation, MissingInfFileLeavesTheListsEmpty)
+{
+    CInfInfo inf;
+    EXPECT_TRUE(inf.GetInformation("none.inf"));
+    EXPECT_EQ(0u, inf.m_AllFilesList->GetCount());
+    EXPECT_EQ(0u, inf.m_KillThemList->GetCount());
+    EXPECT_TRUE(log.Contains("CInfInfo::GetInformation(\"none.inf\")\n"));
+}
+
+TEST_F(InfInformation, KeepSectionSparesItsFilesFromTheKillList)
+{
+    dir.Write("kpciset.inf", std::string(kTwoSections) + "[KORVOpci.Keep]\r\nreadme.txt\r\n");
+    CInfInfo inf;
+    ASSERT_TRUE(inf.GetInformation("kpciset.inf"));
+    EXPECT_EQ((Names{"kpcibase.sys", "kcapi.dll", "readme.txt", "kcapi.dll"}), FileNames(*inf.m_AllFilesList));
+    EXPECT_EQ((Names{"kpcibase.sys", "kcapi.dll", "kcapi.dll"}), FileNames(*inf.m_KillThemList));
+}
+
+TEST_F(InfInformation, OneKeepEntryRemovesOneOfTwoEqualNames)
+{
+    dir.Write("kpciset.inf", std::string(kTwoSections) + "[KORVOpci.Keep]\r\nkcapi.dll\r\n");
+    CInfInfo inf;
+    ASSERT_TRUE(inf.GetInformation("kpciset.inf"));
+    EXPECT_EQ((Names{"kpcibase.sys", "readme.txt", "kcapi.dll"}), FileNames(*inf.m_KillThemList));
+}
+
+TEST_F(InfInformation, KeepNameDifferingInCaseKeepsNothing)
+{
+    dir.Write("kpciset.inf", std::string(kTwoSections) + "[korvopci.keep]\r\nREADME.TXT\r\n");
+    CInfInfo inf;
+    ASSERT_TRUE(inf.GetInformation("kpciset.inf"));  // the header itself matches without regard to case
+    EXPECT_EQ(4u, inf.m_KillThemList->GetCount());
+}
+
+TEST_F(InfInformation, MissingKeepSectionFailsAndKeepsWhatWasRead)
+{
+    dir.Write("kpciset.inf", kTwoSections);
+    CInfInfo inf;
+    EXPECT_FALSE(inf.GetInformation("kpciset.inf"));
+    EXPECT_EQ(4u, inf.m_AllFilesList->GetCount());
+    EXPECT_EQ(4u, inf.m_KillThemList->GetCount());
+    EXPECT_TRUE(log.Contains("Suche Sektion:[korvopci.keep]\n"));
+    EXPECT_TRUE(log.Contains("FALSE==ourKeepThemList.FillListFromFile()\n"));
+}
+
+TEST_F(InfInformation, MissingFileSectionFails)
+{
+    dir.Write("kpciset.inf", "[Files]\r\na.dll\r\n[KORVOpci.Keep]\r\na.dll\r\n");
+    CInfInfo inf;
+    EXPECT_FALSE(inf.GetInformation("kpciset.inf"));
+    EXPECT_EQ((Names{"a.dll"}), FileNames(*inf.m_AllFilesList));
+    EXPECT_EQ(0u, inf.m_KillThemList->GetCount());
+    EXPECT_TRUE(log.Contains("FALSE==m_AllFilesList.FillListFromFile()\n"));
+}
+
+TEST_F(InfInformation, SecondCallAppends)
+{
+    dir.Write("kpciset.inf", std::string(kTwoSections) + "[KORVOpci.Keep]\r\nreadme.txt\r\n");
+    ASSERT_TRUE(Inf().GetInformation("kpciset.inf"));
+    ASSERT_TRUE(Inf().GetInformation("kpciset.inf"));
+    EXPECT_EQ(8u, Inf().m_AllFilesList->GetCount());
+    EXPECT_EQ(6u, Inf().m_KillThemList->GetCount());
+}
+
+TEST_F(InfInformation, ConstructionAndDestructionAreLogged)
+{
+    { CInfInfo inf; }
+    EXPECT_TRUE(log.Contains("CInfInfo\n"));
+    EXPECT_TRUE(log.Contains("~CInfInfo\n"));
+}
+
+}  // namespace
