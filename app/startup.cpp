@@ -70,6 +70,22 @@ void ReleaseSemaphoreHandle(HANDLE semaphore)
 
 bool Contains(const char* text, const char* part) { return strstr(text, part) != nullptr; }
 
+// A refused command line: message 1007, and the program goes on in InstallMode.
+int RefuseCommandLine()
+{
+    ShowWarning(nullptr, 1007);
+    return NoMode;
+}
+
+bool RemainsAny(const char* text, std::initializer_list<const char*> switches)
+{
+    for (const char* s : switches)
+        if (Contains(text, s)) return true;
+    return false;
+}
+
+}  // namespace
+
 // The closing actions after the page sequence of the mode.
 void RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo)
 {
@@ -135,22 +151,6 @@ void RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo)
         StartClearDex(ClearAll, false);
     }
 }
-
-// A refused command line: message 1007, and the program goes on in InstallMode.
-int RefuseCommandLine()
-{
-    ShowWarning(nullptr, 1007);
-    return NoMode;
-}
-
-bool RemainsAny(const char* text, std::initializer_list<const char*> switches)
-{
-    for (const char* s : switches)
-        if (Contains(text, s)) return true;
-    return false;
-}
-
-}  // namespace
 
 int ClassifyWindowsVersion(const WindowsVersionRecord& version)
 {

@@ -12,6 +12,9 @@ int RunSetup(HINSTANCE instance, const char* commandLine);
 bool InfoOpen(HWND mainWindow, char* commandLine);
 void InfoClose();
 
+// The page sequence of the program mode and the closing actions after it.
+void RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo);
+
 // The program mode of the command line; cuts every switch it recognises out of the text.
 int GetProgramMode(char* commandLine);
 

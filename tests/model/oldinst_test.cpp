@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "infra/environment.h"
+#include "infra/msglookup.h"
+#include "model/controllerinfo.h"
+#include "model/oldinst.h"
+#include "scratchresmap.h"
+#include "support/testmedium.h"
+
+using zevtest::ScratchDir;
+using zevtest::TestMedium;
+
+namespace {
+
+void CreateKey(const std::string& path)
+{
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+        ERROR_SUCCESS)
+        RegCloseKey(key);
+}
+
+bool KeyExists(const std::string& path)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// A driver key below the services key, present for the life of the object.
+class DriverKey {
+public:
+    explicit DriverKey(const std::string& name) : m_Path("SYSTEM\\CurrentControlSet\\Services\\" + name)
+    {
+        CreateKey(m_Path);
+    }
+    ~DriverKey() { zevtest::DeleteKeyTree(HKEY_LOCAL_MACHINE, m_Path); }
+
+private:
+    std::string m_Path;
+};
+
+// The Windows and system directories pointed at scratch folders.
+class ScratchWindows {
+public:
+    ScratchWindows() : m_Dir("windows")
+    {
+        CreateDirectoryA(m_Dir.File("system").c_str(), nullptr);
+        OverrideSystemDirectories(m_Dir.File("").c_str(), m_Dir.File("system").c_str());
+    }
+    const ScratchDir& Dir() const { return m_Dir; }
+
+private:
+    ScratchDir m_Dir;
+};
+
+TEST(OldVersions, WindowsNTMediumAlwaysPassesAndRemovesTheOldGeneration)
+{
+    ScratchWindows windows;
+    windows.Dir().Write("CAPI20.DLL", "old library");
+    CreateDirectoryA(windows.Dir().File("system\\DRIVERS").c_str(), nullptr);
+    windows.Dir().Write("system\\DRIVERS\\ZEVCAPI.SYS", "old driver");
+    CreateKey("SYSTEM\\CurrentControlSet\\Services\\ZEVCAPI\\Parameters");
+    TestMedium medium(WinNT40);
+    ASSERT_TRUE(medium.Read());
+    EXPECT_TRUE(CheckForOldVersions());
+    EXPECT_FALSE(zevtest::PathExists(windows.Dir().File("CAPI20.DLL")));
+    EXPECT_FALSE(zevtest::PathExists(windows.Dir().File("system\\DRIVERS\\ZEVCAPI.SYS")));
+    EXPECT_FALSE(KeyExists("SYSTEM\\CurrentControlSet\\Services\\ZEVCAPI"));
+}
+
+TEST(OldVersions, OldVirtualDriverLineInSystemIni)
+{
+    const struct { const char* line; bool passes; } cases[] = {
+        {"device=kpcibase.386", false},
+        {"  DEVICE = KPCIBASE.386 ", false},          // blanks and letter case do not matter
+        {";device=kpcibase.386", true},               // a comment
+        {"device=other.386", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ScratchWindows windows;
+        windows.Dir().Write("system.ini", std::string("[386Enh]\r\n") + c.line + "\r\n");
+        windows.Dir().Write("system\\kpcibase.386", "old driver file");
+        TestMedium medium(Win95, zevtest::Win95SetupIni("KORVOpci"));
+        ASSERT_TRUE(medium.Read());
+        EXPECT_EQ(c.passes, CheckForOldVersions());
+        EXPECT_FALSE(zevtest::PathExists(windows.Dir().File("system\\kpcibase.386")));  // deleted either way
+        EXPECT_TRUE(medium.Log().Contains("Alter Treiber 'kpcibase.386'"));
+        if (!c.passes) {
+            EXPECT_TRUE(medium.Log().Contains(" gefunden.\nClearreg aufrufen!"));
+        }
+    }
+}
+
+TEST(OldVersions, OldPcCardInstallationOnWindows95)
+{
+    ScratchWindows windows;
+    TestMedium medium(Win95, zevtest::Win95SetupIni("KORVOpcmcia"));
+    ASSERT_TRUE(medium.Read());
+    EXPECT_TRUE(CheckForOldVersions());
+    std::string oldKey = std::string(GetStringByID(2000)) + "\\" + GetStringByID(2135) + "\\" + GetStringByID(5533);
+    CreateKey(oldKey);
+    EXPECT_FALSE(CheckForOldVersions());
+    EXPECT_TRUE(medium.Log().Contains("Alte PCMCIA-Installation"));
+    zevtest::DeleteKeyTree(HKEY_LOCAL_MACHINE, oldKey);
+}
+
+TEST(DriverCheck, DriversOfTheOtherControllerClass)
+{
+    struct Case {
+        const char* what;
+        int osId;
+        const char* cardType;
+        const char* installedDriver;
+        bool passes;
+    } cases[] = {
+        {"active beside a passive driver", WinNT40, "R3pci", "kbase", false},
+        {"active beside the active driver", WinNT40, "R3pci", "r3cbase", true},
+        {"passive beside the active driver", WinNT40, "KORVOpci", "r3cbase", false},
+        {"passive beside another passive driver", WinNT40, "KORVOpci", "kbase", true},
+        {"Windows 98 does not look", Win98, "R3pci", "kbase", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DriverKey driver(c.installedDriver);
+        std::string ini = c.osId == Win98 ? zevtest::Win95SetupIni(c.cardType)
+                                          : "[Setup]\r\nOS=winnt\r\nDriver=sys\r\nCardType=" + std::string(c.cardType) +
+                                                "\r\nSections=P\r\n[P]\r\nreadme.wri=,1,0,0,0,0,0,1\r\n";
+        TestMedium medium(c.osId, ini);
+        ASSERT_TRUE(medium.Read());
+        EXPECT_EQ(c.passes, CheckDriver());
+    }
+}
+
+TEST(ControllerSwitch, DigitBehindTheSwitch)
+{
+    const struct { const char* text; int index; const char* rest; } cases[] = {
+        {"-Ctrl2 -x", 2, " -x"},
+        {"a -Ctrl3", 3, "a "},
+        {"-Ctrl", 0, ""},          // at the very end: 0, the switch is removed
+        {"-Ctrlq rest", 0, " rest"},
+        {"no switch", -1, "no switch"},
+        {"-Ctrl9  ", 9, ""},       // a blank remainder is dropped
+    };
+    TestMedium medium(WinNT40);
+    for (const auto& c : cases) {
+        char text[64];
+        strcpy(text, c.text);
+        EXPECT_EQ(c.index, GetCtrlName(text, "-Ctrl")) << c.text;
+        EXPECT_STREQ(c.rest, text) << c.text;
+    }
+}
+
+}  // namespace
