@@ -115,3 +115,46 @@ TEST(Controllers, MixOfControllersStopsStartUp)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Medium, BrokenSetupIniIsRefusedWithItsMessage)
+{
+    const struct { const char* key; const char* value; } cases[] = {
+        {"Driver", ""},          // message 1047
+        {"CardType", "R3"},      // message 1002: a display name, not a key name
+        {"Sections", "Nowhere"}, // the list reader's 1005
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Scenario scenario("nt40");
+        scenario.SetIniValue("Setup", c.key, c.value);
+        SetupRun run = scenario.Run("-Log");
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(static_cast<DWORD>(-1), run.exitCode);
+        EXPECT_EQ(1u, run.boxes.size());
+        EXPECT_TRUE(Has(run.log, "Fehler in \"SETUP.INI\"!")) << run.log;
+    }
+}
+
+TEST(Controllers, MakersLibrariesAreNotLoadedFromTheCurrentDirectory)
+{
+    Scenario scenario("nt40");
+    // The libraries lie only in the current directory, not beside the program.
+    std::string planted = "C:\\zevtest\\e2e-planted";
+    zevtest::RemoveTree(planted);
+    CreateDirectoryA(planted.c_str(), nullptr);
+    for (const char* name : {"ZEVCFG.DLL", "ZEVHARD.DLL"}) {
+        MoveFileA((scenario.MediumDir() + name).c_str(), (planted + "\\" + name).c_str());
+    }
+    scenario.SetCurrentDirectory(planted);
+    zevtest::Simulation simulation("[Config]\r\nRegistry=0\r\n[Slot0]\r\nType=36\r\nIoBase=0x300\r\nIrq=5\r\n");
+    SetupRun run = scenario.Run("-Log");
+    zevtest::RemoveTree(planted);
+    ASSERT_FALSE(run.timedOut);
+    // Not found: the controller of the simulation file stays unknown.
+    EXPECT_TRUE(Has(run.log, "\tBaseAddress     :0\n")) << run.log;
+    EXPECT_TRUE(Has(run.log, "\tState           :Default\n")) << run.log;
+}
+
+}  // namespace

@@ -95,7 +95,7 @@ HANDLE Scenario::Start(const std::string& arguments, DWORD* processId)
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, m_Medium.c_str(), &startup,
+    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, m_CurrentDir.empty() ? m_Medium.c_str() : m_CurrentDir.c_str(), &startup,
                         &process))
         return nullptr;
     CloseHandle(process.hThread);

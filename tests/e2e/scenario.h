@@ -31,6 +31,8 @@ public:
     void Answer(int button) { m_Answers.push_back(button); }
 
     SetupRun Run(const std::string& arguments, DWORD timeoutMs = 60000);
+    // The current directory of the next runs (default: the medium folder).
+    void SetCurrentDirectory(const std::string& dir) { m_CurrentDir = dir; }
     // Starts setup.exe without waiting (for the tests of the single-instance handshake).
     HANDLE Start(const std::string& arguments, DWORD* processId);
     // Answers the message boxes of process id that are shown now; returns their texts.
@@ -42,6 +44,7 @@ public:
 private:
     std::string m_Medium;
     std::vector<int> m_Answers;
+    std::string m_CurrentDir;
 };
 
 }  // namespace zevtest
