@@ -20,6 +20,15 @@ public:
     ~ScHandle() { Close(); }
     ScHandle(const ScHandle&) = delete;
     ScHandle& operator=(const ScHandle&) = delete;
+    ScHandle& operator=(ScHandle&& other) noexcept
+    {
+        if (this != &other) {
+            Close();
+            m_Handle = other.m_Handle;
+            other.m_Handle = nullptr;
+        }
+        return *this;
+    }
     void Close()
     {
         if (m_Handle) CloseServiceHandle(m_Handle);
@@ -33,6 +42,23 @@ private:
 };
 
 SC_HANDLE OpenManager() { return OpenSCManagerA(nullptr, nullptr, kManagerAccess); }
+
+// Opens the manager and the service; on failure the error code says which could not be opened.
+bool OpenManagerAndService(const char* name, ScHandle& manager, ScHandle& service)
+{
+    manager = ScHandle(OpenManager());
+    if (!manager) {
+        DebugLog().PrintLine("No Service manager");
+        g_ServiceError = SvcNoManager;
+        return false;
+    }
+    service = ScHandle(OpenServiceA(manager.Get(), name, kServiceAccess));
+    if (!service) {
+        g_ServiceError = SvcMissing;
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -82,17 +108,8 @@ BOOL ServiceInstall(const char* name, const char* displayName, DWORD startType, 
 DWORD ServiceGetState(const char* name)
 {
     DebugLog().PrintLine("ServiceGetState() '%s'", name ? name : "");
-    ScHandle manager(OpenManager());
-    if (!manager) {
-        DebugLog().PrintLine("No Service manager");
-        g_ServiceError = SvcNoManager;
-        return 0;
-    }
-    ScHandle service(OpenServiceA(manager.Get(), name, kServiceAccess));
-    if (!service) {
-        g_ServiceError = SvcMissing;
-        return 0;
-    }
+    ScHandle manager, service;
+    if (!OpenManagerAndService(name, manager, service)) return 0;
     SERVICE_STATUS status = {};
     if (!QueryServiceStatus(service.Get(), &status)) {
         DebugLog().PrintLine("Service no query");
@@ -107,16 +124,8 @@ DWORD ServiceGetState(const char* name)
 BOOL ServiceStartStop(int start, const char* name)
 {
     DebugLog().PrintLine("ServiceStartStop() '%s'", name ? name : "");
-    ScHandle manager(OpenManager());
-    if (!manager) {
-        g_ServiceError = SvcNoManager;
-        return FALSE;
-    }
-    ScHandle service(OpenServiceA(manager.Get(), name, kServiceAccess));
-    if (!service) {
-        g_ServiceError = SvcMissing;
-        return FALSE;
-    }
+    ScHandle manager, service;
+    if (!OpenManagerAndService(name, manager, service)) return FALSE;
     DWORD state = 0;
     if (start) {
         DebugLog().Print("Start ? ");
@@ -173,15 +182,9 @@ BOOL ServiceDelete(const char* name)
         g_ServiceError = SvcNotStopped;
         return FALSE;
     }
-    ScHandle manager(OpenManager());
-    if (!manager) {
-        g_ServiceError = SvcNoManager;
-        return FALSE;
-    }
-    ScHandle service(OpenServiceA(manager.Get(), name, kServiceAccess));
-    if (!service) {
-        DebugLog().PrintLine("Service not created");
-        g_ServiceError = SvcMissing;
+    ScHandle manager, service;
+    if (!OpenManagerAndService(name, manager, service)) {
+        if (g_ServiceError == SvcMissing) DebugLog().PrintLine("Service not created");
         return FALSE;
     }
     if (!DeleteService(service.Get())) {
