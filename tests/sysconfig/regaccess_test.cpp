@@ -572,11 +572,14 @@ TEST_F(RegAccess, KeyAccessibleWhenItExistsOrCanBeCreated)
     state = -1;
     EXPECT_FALSE(RegIsKeyAccessible("", &state));
     EXPECT_EQ(-1, state);
+    // A name longer than a key name may be: neither missing nor refused.
+    EXPECT_FALSE(RegIsKeyAccessible(scratch.Path(std::string(300, 'q')).c_str(), &state));
+    EXPECT_EQ(3, state);
 
     std::string text = log.Text();
     EXPECT_NE(std::string::npos, text.find("RegIsKeyAccessible: '" + scratch.Path() + "' \n")) << text;
     EXPECT_EQ(3u, CountOf(text, "RegIsKeyAccessible:TRUE\n"));
-    EXPECT_EQ(1u, CountOf(text, "RegIsKeyAccessible:FALSE\n"));
+    EXPECT_EQ(2u, CountOf(text, "RegIsKeyAccessible:FALSE\n"));
 }
 
 TEST_F(RegAccess, KeyRefusingAllAccessIsRepairedOrReportedAsRefused)
