@@ -258,7 +258,8 @@ BOOL RegCreateValue(const char* path, const char* name, const char* data, int mu
     } else {
         DebugLog().PrintLine(" '%s'", data ? data : "");
     }
-    if (!name || !data || !RegOpenWriteKey(path)) return FALSE;
+    // A negative size would make the list write read far past the caller's data.
+    if (!name || !data || multiStringSize < 0 || !RegOpenWriteKey(path)) return FALSE;
     if (!g_WriteKey) return TRUE;
     HKEY handle = g_WriteKey->GetHandle();
     // A refused write is logged by the value object; the layer reports success whenever the
@@ -298,14 +299,16 @@ BOOL RegRemoveValue(const char* path, const char* name)
 BOOL RegRemoveAllKeys(const char* path)
 {
     DebugLog().PrintLine("RegRemoveAllKeys '%s'", path ? path : "");
-    if (!path) return FALSE;
+    // A path cut to the buffer would name another key (possibly a parent) to delete; an empty
+    // last part would open the parent itself and delete everything below it.
+    if (!path || strlen(path) >= kText) return FALSE;
     char parent[kText];
     CopyText(parent, sizeof parent, path);
-    char* last = strrchr(parent, '\\');
+    const char* last = FindLastBackslash(parent);
     if (!last) return FALSE;
-    *last = '\0';
     const char* name = last + 1;
-    if (IsBlank(parent) || !RegOpenWriteKey(parent) || !g_WriteKey) return FALSE;
+    parent[last - parent] = '\0';
+    if (IsBlank(parent) || IsBlank(name) || !RegOpenWriteKey(parent) || !g_WriteKey) return FALSE;
     g_WriteKey->DeleteAllSubKey(name);
     return TRUE;
 }

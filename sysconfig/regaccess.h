@@ -31,11 +31,14 @@ int RegGetSIO();
 BOOL RegGetErrorMsg(char* out);
 
 // A multiStringSize other than 0 writes data as a REG_MULTI_SZ of exactly that many bytes;
-// otherwise a REG_SZ, or a REG_EXPAND_SZ when the text holds a percent sign.
+// otherwise a REG_SZ, or a REG_EXPAND_SZ when the text holds a percent sign. A negative size
+// gives false and writes nothing.
 BOOL RegCreateValue(const char* path, const char* name, const char* data, int multiStringSize);
 BOOL RegCreateValue(const char* path, const char* name, int number);
 BOOL RegCreateSubkey(const char* path, const char* name);
 BOOL RegRemoveValue(const char* path, const char* name);
+// Removes the last key of path with everything below it; false (nothing deleted) for a path
+// without a backslash, with a blank part before or after the last one, or of 256 characters or more.
 BOOL RegRemoveAllKeys(const char* path);
 BOOL RegRenameSubkey(const char* path, const char* oldName, const char* newName);
 BOOL RegInsertMultiStringItem(const char* path, const char* name, const char* anchor, const char* item);

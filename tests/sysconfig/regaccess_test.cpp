@@ -1,0 +1,921 @@
+// The registry access layer against the real registry of the test prefix. Each test works on its
+// own scratch key; tests that need the fixed paths of the message table make exactly those keys
+// and remove them again.
+#include "sysconfig/regaccess.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "infra/environment.h"
+#include "infra/msglookup.h"
+#include "infra/regkey.h"
+#include "model/controllerinfo.h"
+#include "support/testmedium.h"
+#include "support/testutil.h"
+#include "sysconfig/scratchkey.h"
+
+using zevtest::CapturedLog;
+using zevtest::FixedKey;
+using zevtest::QueryRawValue;
+using zevtest::RawValue;
+using zevtest::ScratchKey;
+using zevtest::SetDwordValue;
+using zevtest::SetRawValue;
+using zevtest::SetTextValue;
+using zevtest::TestMedium;
+
+namespace {
+
+// Controller types of the type table: an active PCI card, a passive PCI card, the serial link.
+const int kActiveType = 36;
+const int kPassiveType = 27;
+const int kSerialType = 90;
+
+std::string Msg(unsigned id) { return GetStringByID(id); }
+std::string Join(const std::string& a, const std::string& b) { return a + "\\" + b; }
+std::string Bytes(const char* data, size_t size) { return std::string(data, size); }
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// The system's list of open handles, one entry per handle (SystemHandleInformation).
+struct SystemHandleEntry {
+    USHORT processId;
+    USHORT creatorBackTraceIndex;
+    UCHAR objectType;
+    UCHAR flags;
+    USHORT handle;
+    PVOID object;
+    ULONG grantedAccess;
+};
+struct SystemHandleList {
+    ULONG count;
+    SystemHandleEntry entries[1];
+};
+
+// The process's handles as the system's handle list shows them, or 0 when it cannot be read.
+DWORD HandlesInSystemList()
+{
+    typedef LONG(WINAPI * QueryFunction)(ULONG, PVOID, ULONG, PULONG);
+    auto query = reinterpret_cast<QueryFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+    if (!query) return 0;
+    const ULONG kSystemHandleInformation = 16;
+    const LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        ULONG needed = 0;
+        LONG status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        if (status == kInfoLengthMismatch) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (status != 0) return 0;
+        break;
+    }
+    const SystemHandleList* list = reinterpret_cast<const SystemHandleList*>(buffer.data());
+    const USHORT self = static_cast<USHORT>(GetCurrentProcessId());
+    DWORD count = 0;
+    for (ULONG i = 0; i < list->count; ++i)
+        if (list->entries[i].processId == self) ++count;
+    return count;
+}
+
+// The number of handles the process holds, or 0 when the system cannot tell. Wine's
+// GetProcessHandleCount answers 0; its system handle list is right.
+DWORD OpenHandleCount()
+{
+    typedef BOOL(WINAPI * CountFunction)(HANDLE, PDWORD);
+    auto count = reinterpret_cast<CountFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetProcessHandleCount")));
+    DWORD handles = 0;
+    if (count && count(GetCurrentProcess(), &handles) && handles != 0) return handles;
+    return HandlesInSystemList();
+}
+
+// Gives the key an access list without entries: nobody may open it any more.
+bool RefuseAllAccess(const std::string& path)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, WRITE_DAC, &key) != ERROR_SUCCESS) return false;
+    ACL acl;
+    SECURITY_DESCRIPTOR descriptor;
+    bool ok = InitializeAcl(&acl, sizeof acl, ACL_REVISION) &&
+              InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+              SetSecurityDescriptorDacl(&descriptor, TRUE, &acl, FALSE) &&
+              RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+}
+
+LONG OpenForAllAccess(const std::string& path)
+{
+    HKEY key;
+    LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &key);
+    if (result == ERROR_SUCCESS) RegCloseKey(key);
+    return result;
+}
+
+class RegAccess : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        RegCloseWriteKey();
+        RegCloseReadKey();
+    }
+    ScratchKey scratch;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The key cache
+
+TEST_F(RegAccess, ReadOfMissingKeyCachesKeyObjectWithInvalidPath)
+{
+    std::string missing = scratch.Path("missing");
+    EXPECT_FALSE(RegKeyExists(missing.c_str()));
+    CRegKey* cached = RegGetCachedReadKey();
+    ASSERT_NE(nullptr, cached);
+    EXPECT_EQ(3, cached->GetLastError(nullptr));
+
+    EXPECT_TRUE(RegKeyExists(scratch.Path().c_str()));
+    ASSERT_NE(nullptr, RegGetCachedReadKey());
+    EXPECT_EQ(0, RegGetCachedReadKey()->GetLastError(nullptr));
+}
+
+TEST_F(RegAccess, SecondRequestOfSamePathReusesCachedKey)
+{
+    CapturedLog log;
+    std::string path = scratch.Path();
+    std::string other = path;
+    for (char& c : other) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+
+    ASSERT_TRUE(RegOpenReadKey(path.c_str()));
+    CRegKey* first = RegGetCachedReadKey();
+    ASSERT_TRUE(RegOpenReadKey(other.c_str()));  // the same key in another case
+    EXPECT_EQ(first, RegGetCachedReadKey());
+    EXPECT_EQ(1u, CountOf(log.Text(), "Pfad: ")) << "the cached key must not be opened again";
+
+    ASSERT_TRUE(RegOpenWriteKey(path.c_str()));
+    ASSERT_TRUE(RegOpenWriteKey(path.c_str()));
+    EXPECT_EQ(2u, CountOf(log.Text(), "Pfad: ")) << "the write key is a cache of its own, opened once";
+    EXPECT_NE(RegGetCachedReadKey(), RegGetCachedWriteKey());
+    EXPECT_NE(RegGetCachedReadKey()->GetHandle(), RegGetCachedWriteKey()->GetHandle());
+    EXPECT_EQ(KEY_ALL_ACCESS, RegGetCachedWriteKey()->GetAccess());
+    EXPECT_EQ(static_cast<REGSAM>(KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS), RegGetCachedReadKey()->GetAccess());
+}
+
+TEST_F(RegAccess, KeyWithErrorOrOtherPathIsOpenedAgain)
+{
+    CapturedLog log;
+    std::string missing = scratch.Path("later");
+    EXPECT_FALSE(RegKeyExists(missing.c_str()));
+    EXPECT_FALSE(RegKeyExists(missing.c_str()));
+    EXPECT_EQ(2u, CountOf(log.Text(), "Pfad: ")) << "a key that carries an error is never reused";
+
+    ASSERT_TRUE(zevtest::MakeRegKey(missing));
+    EXPECT_TRUE(RegKeyExists(missing.c_str())) << "the new open sees the key made meanwhile";
+    EXPECT_TRUE(RegKeyExists(scratch.Path().c_str()));
+    EXPECT_EQ(4u, CountOf(log.Text(), "Pfad: "));
+    EXPECT_STREQ(scratch.Path().c_str(), RegGetCachedReadKey()->GetPath());
+}
+
+TEST_F(RegAccess, BlankPathLeavesCacheAlone)
+{
+    ASSERT_TRUE(RegOpenReadKey(scratch.Path().c_str()));
+    ASSERT_TRUE(RegOpenWriteKey(scratch.Path().c_str()));
+    CRegKey* read = RegGetCachedReadKey();
+    CRegKey* write = RegGetCachedWriteKey();
+    for (const char* blank : {static_cast<const char*>(nullptr), "", " \t\r\n"}) {
+        EXPECT_FALSE(RegOpenReadKey(blank));
+        EXPECT_FALSE(RegOpenWriteKey(blank));
+        EXPECT_FALSE(RegKeyExists(blank));
+    }
+    EXPECT_EQ(read, RegGetCachedReadKey());
+    EXPECT_EQ(write, RegGetCachedWriteKey());
+}
+
+TEST_F(RegAccess, CloseDestroysCachedKeys)
+{
+    ASSERT_TRUE(RegOpenReadKey(scratch.Path().c_str()));
+    ASSERT_TRUE(RegOpenWriteKey(scratch.Path().c_str()));
+    EXPECT_TRUE(RegCloseWriteKey());
+    EXPECT_EQ(nullptr, RegGetCachedWriteKey());
+    EXPECT_NE(nullptr, RegGetCachedReadKey()) << "the two caches are separate";
+    EXPECT_TRUE(RegCloseReadKey());
+    EXPECT_EQ(nullptr, RegGetCachedReadKey());
+    EXPECT_TRUE(RegCloseReadKey()) << "closing an absent key is fine";
+    EXPECT_TRUE(RegCloseWriteKey());
+}
+
+TEST_F(RegAccess, ReadAfterWriteOfSameKeySeesWrittenData)
+{
+    char text[256];
+    ASSERT_TRUE(RegGetValue(scratch.Path().c_str(), "Name", text));
+    EXPECT_STREQ("", text);
+    ASSERT_TRUE(RegCreateValue(scratch.Path().c_str(), "Name", "written", 0));
+    ASSERT_TRUE(RegGetValue(scratch.Path().c_str(), "Name", text));
+    EXPECT_STREQ("written", text);
+}
+
+TEST_F(RegAccess, ValueExistsAsksTheReadKey)
+{
+    ASSERT_TRUE(SetDwordValue(scratch.Path(), "There", 1));
+    EXPECT_TRUE(RegValueExists(scratch.Path().c_str(), "There"));
+    EXPECT_FALSE(RegValueExists(scratch.Path().c_str(), "Absent"));
+    EXPECT_FALSE(RegValueExists(scratch.Path("missing").c_str(), "There"));
+    EXPECT_FALSE(RegValueExists("", "There"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading numbers and texts
+
+TEST_F(RegAccess, NumberFromFourBinaryBytesEqualsDword)
+{
+    const DWORD number = 0x81234567;
+    ASSERT_TRUE(SetDwordValue(scratch.Path(), "AsDword", number));
+    ASSERT_TRUE(SetRawValue(scratch.Path(), "AsBinary", REG_BINARY, zevtest::DwordBytes(number)));
+    int fromDword = 0, fromBinary = 0;
+    EXPECT_TRUE(RegGetValue(scratch.Path().c_str(), "AsDword", &fromDword));
+    EXPECT_TRUE(RegGetValue(scratch.Path().c_str(), "AsBinary", &fromBinary));
+    EXPECT_EQ(static_cast<int>(number), fromDword);
+    EXPECT_EQ(fromDword, fromBinary);
+}
+
+TEST_F(RegAccess, NumberReadsOfEveryStoredForm)
+{
+    struct Case {
+        const char* label;
+        DWORD type;
+        std::string bytes;  // empty label: value missing
+        int expected;
+    };
+    const Case cases[] = {
+        {"dword", REG_DWORD, zevtest::DwordBytes(1234567), 1234567},
+        {"binary of two bytes fills the low bytes of 0", REG_BINARY, Bytes("\x34\x12", 2), 0x1234},
+        {"binary of one byte", REG_BINARY, Bytes("\xFE", 1), 0xFE},
+        {"binary of six bytes: the first four", REG_BINARY, Bytes("\x78\x56\x34\x12\xAA\xBB", 6), 0x12345678},
+        {"empty binary", REG_BINARY, std::string(), 0},
+        {"text", REG_SZ, Bytes("5\0", 2), 0},
+        {"missing", REG_NONE, std::string(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (strcmp(c.label, "missing") != 0) {
+            ASSERT_TRUE(SetRawValue(scratch.Path(), "Number", c.type, c.bytes));
+        }
+        int out = 0x7F7F7F7F;
+        EXPECT_TRUE(RegGetValue(scratch.Path().c_str(), "Number", &out));
+        EXPECT_EQ(c.expected, out);
+        zevtest::DeleteRawValue(scratch.Path(), "Number");
+    }
+}
+
+TEST_F(RegAccess, NumberReadChecksItsArguments)
+{
+    CapturedLog log;
+    ASSERT_TRUE(SetDwordValue(scratch.Path(), "N", 7));
+    int out = 99;
+    EXPECT_FALSE(RegGetValue(scratch.Path().c_str(), " ", &out));
+    EXPECT_FALSE(RegGetValue(scratch.Path().c_str(), static_cast<const char*>(nullptr), &out));
+    EXPECT_FALSE(RegGetValue(scratch.Path().c_str(), "N", static_cast<int*>(nullptr)));
+    EXPECT_FALSE(RegGetValue("", "N", &out));
+    EXPECT_EQ(99, out);
+    EXPECT_TRUE(RegGetValue(scratch.Path("missing").c_str(), "N", &out)) << "a missing key reads as 0";
+    EXPECT_EQ(0, out);
+    EXPECT_TRUE(RegGetValue(scratch.Path().c_str(), "N", &out));
+    EXPECT_EQ(7, out);
+    EXPECT_TRUE(log.Contains("RegGetValue: '" + scratch.Path() + "','N'\n"));
+}
+
+TEST_F(RegAccess, TextReadTakesOnlyPlainStrings)
+{
+    struct Case {
+        const char* name;
+        DWORD type;
+        std::string bytes;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Plain", REG_SZ, Bytes("hello\0", 6), "hello"},
+        {"Expand", REG_EXPAND_SZ, Bytes("%SystemRoot%\\x\0", 15), ""},
+        {"Multi", REG_MULTI_SZ, Bytes("a\0b\0\0", 5), ""},
+        {"Number", REG_DWORD, zevtest::DwordBytes(65), ""},
+    };
+    for (const Case& c : cases) ASSERT_TRUE(SetRawValue(scratch.Path(), c.name, c.type, c.bytes));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char out[256] = "junk";
+        EXPECT_TRUE(RegGetValue(scratch.Path().c_str(), c.name, out));
+        EXPECT_STREQ(c.expected, out);
+    }
+    char out[256] = "junk";
+    EXPECT_TRUE(RegGetValue(scratch.Path().c_str(), "Absent", out));
+    EXPECT_STREQ("", out);
+    strcpy(out, "junk");
+    EXPECT_TRUE(RegGetValue(scratch.Path("missing").c_str(), "Plain", out));
+    EXPECT_STREQ("", out);
+}
+
+TEST_F(RegAccess, TextReadCutsLongTextsAndChecksArguments)
+{
+    ASSERT_TRUE(SetTextValue(scratch.Path(), "Long", std::string(300, 'x')));
+    char out[300];
+    memset(out, '#', sizeof out);
+    EXPECT_TRUE(RegGetValue(scratch.Path().c_str(), "Long", out));
+    EXPECT_EQ(std::string(255, 'x'), std::string(out));
+    EXPECT_EQ('#', out[256]) << "nothing written past the 256 bytes of the caller's buffer";
+
+    strcpy(out, "keep");
+    EXPECT_FALSE(RegGetValue(scratch.Path().c_str(), static_cast<const char*>(nullptr), out));
+    EXPECT_FALSE(RegGetValue(scratch.Path().c_str(), "Long", static_cast<char*>(nullptr)));
+    EXPECT_FALSE(RegGetValue(" ", "Long", out));
+    EXPECT_STREQ("keep", out);
+}
+
+TEST_F(RegAccess, TextReadUnderGivenRootLeavesCacheAlone)
+{
+    CapturedLog log;
+    ASSERT_TRUE(SetTextValue(scratch.Path(), "Plain", "from root"));
+    ASSERT_TRUE(RegOpenReadKey(scratch.Path("elsewhere").c_str()));
+    CRegKey* cached = RegGetCachedReadKey();
+
+    char out[256] = "junk";
+    EXPECT_TRUE(RegGetValue(HKEY_LOCAL_MACHINE, scratch.Path().c_str(), "Plain", out));
+    EXPECT_STREQ("from root", out);
+    EXPECT_EQ(cached, RegGetCachedReadKey());
+    EXPECT_TRUE(log.Contains("RegGetValue: '" + scratch.Path() + "','Plain'\n"));
+
+    strcpy(out, "junk");
+    EXPECT_TRUE(RegGetValue(HKEY_LOCAL_MACHINE, scratch.Path("missing").c_str(), "Plain", out));
+    EXPECT_STREQ("", out);
+    strcpy(out, "keep");
+    EXPECT_FALSE(RegGetValue(HKEY_LOCAL_MACHINE, scratch.Path().c_str(), "", out));
+    EXPECT_FALSE(RegGetValue(HKEY_LOCAL_MACHINE, scratch.Path().c_str(), "Plain", static_cast<char*>(nullptr)));
+    EXPECT_STREQ("keep", out);
+}
+
+TEST_F(RegAccess, NumberOfSubKeys)
+{
+    CapturedLog log;
+    for (const char* sub : {"a", "b", "b\\deeper", "c"}) ASSERT_TRUE(zevtest::MakeRegKey(scratch.Path(sub)));
+    EXPECT_EQ(3, RegGetNumOfSubKeys(scratch.Path().c_str()));
+    EXPECT_EQ(0, RegGetNumOfSubKeys(scratch.Path("missing").c_str()));
+    EXPECT_EQ(0, RegGetNumOfSubKeys(""));
+    EXPECT_TRUE(log.Contains("RegGetNumOfSubKeys'" + scratch.Path() + "'\n"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+TEST_F(RegAccess, CreateValueChoosesTheTypeByPercentSignAndListSize)
+{
+    char list[16] = {};
+    strcpy(list, "abcde");
+    struct Case {
+        const char* name;
+        const char* data;
+        int size;
+        DWORD type;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"Plain", "C:\\ZEV\\bin", 0, REG_SZ, Bytes("C:\\ZEV\\bin\0", 11)},
+        {"Expand", "%SystemRoot%\\x", 0, REG_EXPAND_SZ, Bytes("%SystemRoot%\\x\0", 15)},
+        {"PercentAtEnd", "50%", 0, REG_EXPAND_SZ, Bytes("50%\0", 4)},
+        {"Empty", "", 0, REG_SZ, Bytes("\0", 1)},
+        {"List", list, 7, REG_MULTI_SZ, Bytes("abcde\0\0", 7)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(RegCreateValue(scratch.Path().c_str(), c.name, c.data, c.size));
+        RawValue stored = QueryRawValue(scratch.Path(), c.name);
+        ASSERT_TRUE(stored.exists);
+        EXPECT_EQ(c.type, stored.type);
+        EXPECT_EQ(c.bytes, stored.bytes);
+    }
+}
+
+TEST_F(RegAccess, CreateValueLogsPathNameAndData)
+{
+    CapturedLog log;
+    char list[16] = {};
+    strcpy(list, "abcde");
+    RegCreateValue(scratch.Path().c_str(), "Plain", "text", 0);
+    RegCreateValue(scratch.Path().c_str(), "List", list, 7);
+    RegCreateValue(scratch.Path().c_str(), "Number", -5);
+    std::string text = log.Text();
+    EXPECT_NE(std::string::npos, text.find("RegCreateValue: '" + scratch.Path() + "','Plain' 'text'\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("RegCreateValue: '" + scratch.Path() + "','List'\n\t'abcde'\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("RegCreateValue: '" + scratch.Path() + "','Number',-5\n")) << text;
+}
+
+TEST_F(RegAccess, CreateValueRefusesMissingArgumentsAndNegativeListSize)
+{
+    char list[16] = "abc";
+    EXPECT_FALSE(RegCreateValue(scratch.Path().c_str(), nullptr, "x", 0));
+    EXPECT_FALSE(RegCreateValue(scratch.Path().c_str(), "V", nullptr, 0));
+    EXPECT_FALSE(RegCreateValue("  ", "V", "x", 0));
+    EXPECT_FALSE(RegCreateValue(scratch.Path().c_str(), "V", list, -1));
+    EXPECT_FALSE(QueryRawValue(scratch.Path(), "V").exists);
+}
+
+TEST_F(RegAccess, CreateValueUnderMissingKeyReportsSuccessButWritesNothing)
+{
+    // Writes report success whenever a key object exists; callers ask RegIsKeyAccessible first.
+    EXPECT_TRUE(RegCreateValue(scratch.Path("missing").c_str(), "V", "x", 0));
+    EXPECT_TRUE(RegCreateValue(scratch.Path("missing").c_str(), "N", 1));
+    EXPECT_FALSE(zevtest::RegKeyPresent(scratch.Path("missing")));
+}
+
+TEST_F(RegAccess, CreateNumberValueWritesFourByteDword)
+{
+    EXPECT_TRUE(RegCreateValue(scratch.Path().c_str(), "Number", -2));
+    RawValue stored = QueryRawValue(scratch.Path(), "Number");
+    EXPECT_EQ(static_cast<DWORD>(REG_DWORD), stored.type);
+    EXPECT_EQ(zevtest::DwordBytes(0xFFFFFFFE), stored.bytes);
+    EXPECT_FALSE(RegCreateValue(scratch.Path().c_str(), " ", 1));
+    EXPECT_FALSE(RegCreateValue("", "Number", 1));
+}
+
+TEST_F(RegAccess, CreateSubkeyMakesEveryMissingKeyOfTheName)
+{
+    CapturedLog log;
+    EXPECT_TRUE(RegCreateSubkey(scratch.Path().c_str(), "one\\two\\three"));
+    EXPECT_TRUE(zevtest::RegKeyPresent(scratch.Path("one\\two\\three")));
+    EXPECT_TRUE(log.Contains("RegCreateSubkey: '" + scratch.Path() + "','one\\two\\three'\n"));
+    EXPECT_FALSE(RegCreateSubkey(scratch.Path().c_str(), ""));
+    EXPECT_FALSE(RegCreateSubkey("", "x"));
+}
+
+TEST_F(RegAccess, RemoveValueTellsWhetherItWasDeleted)
+{
+    ASSERT_TRUE(SetTextValue(scratch.Path(), "Gone", "x"));
+    EXPECT_TRUE(RegRemoveValue(scratch.Path().c_str(), "Gone"));
+    EXPECT_FALSE(QueryRawValue(scratch.Path(), "Gone").exists);
+    EXPECT_FALSE(RegRemoveValue(scratch.Path().c_str(), "Gone")) << "nothing left to delete";
+    EXPECT_FALSE(RegRemoveValue(scratch.Path().c_str(), " "));
+    EXPECT_FALSE(RegRemoveValue("", "Gone"));
+}
+
+TEST_F(RegAccess, RemoveAllKeysRemovesTheWholeTree)
+{
+    CapturedLog log;
+    std::string tree = scratch.Path("tree");
+    for (const char* sub : {"a\\b\\c", "a\\d", "e"}) ASSERT_TRUE(zevtest::MakeRegKey(Join(tree, sub)));
+    ASSERT_TRUE(SetTextValue(Join(tree, "a\\b"), "V", "x"));
+    ASSERT_TRUE(zevtest::MakeRegKey(scratch.Path("sibling")));
+
+    EXPECT_TRUE(RegRemoveAllKeys(tree.c_str()));
+    EXPECT_FALSE(zevtest::RegKeyPresent(tree));
+    EXPECT_TRUE(zevtest::RegKeyPresent(scratch.Path("sibling")));
+    EXPECT_TRUE(log.Contains("RegRemoveAllKeys '" + tree + "'\n"));
+}
+
+TEST_F(RegAccess, RemoveAllKeysRefusesPathsItCannotSplitSafely)
+{
+    // A key straight below the root: its path holds no backslash.
+    const char* top = "ZEVTestRemoveAllKeysTop";
+    ASSERT_TRUE(zevtest::MakeRegKey(std::string(top) + "\\child"));
+    EXPECT_FALSE(RegRemoveAllKeys(top));
+    EXPECT_TRUE(zevtest::RegKeyPresent(std::string(top) + "\\child"));
+    zevtest::DeleteRegTree(HKEY_LOCAL_MACHINE, top);
+
+    std::string victim = scratch.Path("victim");
+    ASSERT_TRUE(zevtest::MakeRegKey(Join(victim, "child")));
+    EXPECT_FALSE(RegRemoveAllKeys("\\victim")) << "blank parent";
+    EXPECT_FALSE(RegRemoveAllKeys((victim + "\\").c_str())) << "blank last part would empty the parent";
+    EXPECT_TRUE(zevtest::RegKeyPresent(Join(victim, "child")));
+
+    // A path longer than the buffer whose first 255 characters name an existing key: cut, it
+    // would delete that key instead of the one named.
+    std::string prefix = scratch.Path() + "\\";
+    std::string filler(255 - prefix.size() - strlen("\\victim"), 'f');
+    std::string cutVictim = prefix + filler + "\\victim";
+    ASSERT_EQ(255u, cutVictim.size());
+    ASSERT_TRUE(zevtest::MakeRegKey(cutVictim));
+    EXPECT_FALSE(RegRemoveAllKeys((cutVictim + "\\notthere").c_str()));
+    EXPECT_TRUE(zevtest::RegKeyPresent(cutVictim));
+}
+
+TEST_F(RegAccess, RenameSubkeyMovesValuesAndSubkeys)
+{
+    ASSERT_TRUE(SetTextValue(scratch.Path("old\\inner"), "V", "kept"));
+    EXPECT_TRUE(RegRenameSubkey(scratch.Path().c_str(), "old", "new"));
+    EXPECT_FALSE(zevtest::RegKeyPresent(scratch.Path("old")));
+    EXPECT_EQ(Bytes("kept\0", 5), QueryRawValue(scratch.Path("new\\inner"), "V").bytes);
+    EXPECT_FALSE(RegRenameSubkey("", "new", "newer"));
+}
+
+TEST_F(RegAccess, InsertMultiStringItemOnceBeforeTheAnchor)
+{
+    const std::string list = Bytes("a\0Bee\0c\0\0", 9);
+    struct Case {
+        const char* label;
+        const char* anchor;
+        const char* item;
+        BOOL result;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"item present in another case", "c", "BEE", TRUE, list},
+        {"inserted before the anchor (any case)", "C", "x", TRUE, Bytes("a\0Bee\0x\0c\0\0", 11)},
+        {"before the first entry", "a", "x", TRUE, Bytes("x\0a\0Bee\0c\0\0", 11)},
+        {"anchor missing", "zz", "x", FALSE, list},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(SetRawValue(scratch.Path(), "List", REG_MULTI_SZ, list));
+        EXPECT_EQ(c.result, RegInsertMultiStringItem(scratch.Path().c_str(), "List", c.anchor, c.item));
+        RawValue stored = QueryRawValue(scratch.Path(), "List");
+        EXPECT_EQ(static_cast<DWORD>(REG_MULTI_SZ), stored.type);
+        EXPECT_EQ(c.after, stored.bytes);
+    }
+}
+
+TEST_F(RegAccess, InsertMultiStringItemRefusesBlankArgumentsAndMissingList)
+{
+    const std::string list = Bytes("a\0\0", 3);
+    ASSERT_TRUE(SetRawValue(scratch.Path(), "List", REG_MULTI_SZ, list));
+    const char* path = scratch.Path().c_str();
+    EXPECT_FALSE(RegInsertMultiStringItem(path, "", "a", "x"));
+    EXPECT_FALSE(RegInsertMultiStringItem(path, "List", " ", "x"));
+    EXPECT_FALSE(RegInsertMultiStringItem(path, "List", "a", nullptr));
+    EXPECT_FALSE(RegInsertMultiStringItem("", "List", "a", "x"));
+    EXPECT_EQ(list, QueryRawValue(scratch.Path(), "List").bytes);
+    EXPECT_FALSE(RegInsertMultiStringItem(path, "Absent", "a", "x")) << "no list, so no anchor";
+    EXPECT_FALSE(QueryRawValue(scratch.Path(), "Absent").exists);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whether a key may be written
+
+TEST_F(RegAccess, KeyAccessibleWhenItExistsOrCanBeCreated)
+{
+    CapturedLog log;
+    int state = -1;
+    EXPECT_TRUE(RegIsKeyAccessible(scratch.Path("missing").c_str(), &state));
+    EXPECT_EQ(1, state);
+    state = -1;
+    EXPECT_TRUE(RegIsKeyAccessible(scratch.Path().c_str(), &state));
+    EXPECT_EQ(0, state);
+    EXPECT_TRUE(RegIsKeyAccessible(scratch.Path().c_str(), nullptr));
+    state = -1;
+    EXPECT_FALSE(RegIsKeyAccessible("", &state));
+    EXPECT_EQ(-1, state);
+    // A name longer than a key name may be: neither missing nor refused.
+    EXPECT_FALSE(RegIsKeyAccessible(scratch.Path(std::string(300, 'q')).c_str(), &state));
+    EXPECT_EQ(3, state);
+
+    std::string text = log.Text();
+    EXPECT_NE(std::string::npos, text.find("RegIsKeyAccessible: '" + scratch.Path() + "' \n")) << text;
+    EXPECT_EQ(3u, CountOf(text, "RegIsKeyAccessible:TRUE\n"));
+    EXPECT_EQ(2u, CountOf(text, "RegIsKeyAccessible:FALSE\n"));
+}
+
+TEST_F(RegAccess, KeyRefusingAllAccessIsRepairedOrReportedAsRefused)
+{
+    CapturedLog log;
+    std::string locked = scratch.Path("locked");
+    ASSERT_TRUE(zevtest::MakeRegKey(locked));
+    ASSERT_TRUE(RefuseAllAccess(locked));
+    ASSERT_EQ(ERROR_ACCESS_DENIED, OpenForAllAccess(locked)) << "the empty access list must hold";
+
+    int state = -1;
+    BOOL accessible = RegIsKeyAccessible(locked.c_str(), &state);
+    RegCloseWriteKey();
+
+    // The key class tries once to give the key a usable access list.
+    EXPECT_TRUE(log.Contains("first chance access denied"));
+    EXPECT_TRUE(log.Contains("CRegKey::ChangeRights"));
+    bool repaired = !log.Contains("Cannot change rights") && !log.Contains("no way");
+    EXPECT_EQ(repaired, OpenForAllAccess(locked) == ERROR_SUCCESS) << "the log must tell what happened";
+    std::printf("[ info     ] repair of an empty access list %s\n", repaired ? "succeeded" : "failed");
+    RecordProperty("AccessListRepaired", repaired ? "yes" : "no");
+    if (repaired) {
+        EXPECT_TRUE(accessible);
+        EXPECT_EQ(0, state);
+    } else {
+        EXPECT_FALSE(accessible);
+        EXPECT_EQ(2, state);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Searches
+
+TEST_F(RegAccess, FindKeyByValueTellsWhereTheDriverValueHoldsTheData)
+{
+    TestMedium medium(WinNT40);
+    std::string driverValue = Msg(2078);
+    ASSERT_TRUE(SetTextValue(scratch.Path("first"), driverValue, "other.sys"));
+    ASSERT_TRUE(SetTextValue(scratch.Path("second\\inner"), driverValue, "C:\\x\\ZevDrv.SYS"));
+
+    char out[256] = "junk";
+    EXPECT_TRUE(RegFindKeyByValue(scratch.Path().c_str(), "zevdrv.sys", out));
+    EXPECT_EQ(scratch.Path("second\\inner"), std::string(out));
+
+    strcpy(out, "junk");
+    EXPECT_TRUE(RegFindKeyByValue(scratch.Path().c_str(), "nowhere.sys", out));
+    EXPECT_STREQ("", out);
+    strcpy(out, "junk");
+    EXPECT_FALSE(RegFindKeyByValue("", "zevdrv.sys", out));
+    EXPECT_STREQ("", out);
+}
+
+TEST_F(RegAccess, SoftPathFoundTwoLevelsBelowTheSoftwareRoot)
+{
+    TestMedium medium(WinNT40);
+    FixedKey software(Join(Msg(2004), "ZEVTestSoftPath"));
+    ASSERT_TRUE(SetTextValue(software.Path("Sub"), Msg(2017), "The ZevTestMaker GmbH"));
+
+    char out[256] = "junk";
+    EXPECT_TRUE(RegGetSoftPath(out, "zevtestMAKER"));
+    EXPECT_EQ(software.Path("Sub"), std::string(out));
+    EXPECT_TRUE(medium.Log().Contains("RegGetSoftPath 'zevtestMAKER'\n"));
+    EXPECT_TRUE(medium.Log().Contains("Manu gefunden ->'" + software.Path("Sub") + "'\n"));
+
+    EXPECT_FALSE(RegGetSoftPath(out, "ZevTestNobody"));
+    EXPECT_STREQ("", out);
+    EXPECT_TRUE(medium.Log().Contains("Manu nicht gefunden ->''\n"));
+
+    strcpy(out, "keep");
+    EXPECT_FALSE(RegGetSoftPath(out, nullptr));
+    EXPECT_STREQ("keep", out);
+    EXPECT_FALSE(RegGetSoftPath(nullptr, "zevtestmaker"));
+}
+
+TEST_F(RegAccess, SoftPathOnlyOnWindowsNT)
+{
+    TestMedium medium(Win98, zevtest::Win95SetupIni());
+    FixedKey software(Join(Msg(2004), "ZEVTestSoftPath"));
+    ASSERT_TRUE(SetTextValue(software.Path("Sub"), Msg(2017), "ZevTestMaker"));
+    char out[256] = "junk";
+    EXPECT_FALSE(RegGetSoftPath(out, "ZevTestMaker"));
+    EXPECT_STREQ("", out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Questions about the controller
+
+TEST_F(RegAccess, CtrlValueReadsTheControllersSubkey)
+{
+    TestMedium medium(WinNT40);
+    CControllerInfo& info = medium.Info();
+    strcpy(info.RegSoft, scratch.Path().c_str());
+    info.CurrentCards[1].typ = kActiveType;
+    info.CurrentCards[2].typ = kPassiveType;
+    ASSERT_TRUE(SetTextValue(scratch.Path("2"), "Serial", "4711"));
+
+    char out[256] = "junk";
+    EXPECT_TRUE(RegGetCtrlValue(1, "Serial", out));
+    EXPECT_STREQ("4711", out);
+    strcpy(out, "junk");
+    EXPECT_TRUE(RegGetCtrlValue(1, "Absent", out));
+    EXPECT_STREQ("", out);
+
+    strcpy(out, "keep");
+    EXPECT_TRUE(RegGetCtrlValue(2, "Serial", out)) << "passive controllers: true, nothing read";
+    EXPECT_STREQ("keep", out);
+    EXPECT_FALSE(RegGetCtrlValue(1, " ", out));
+    EXPECT_FALSE(RegGetCtrlValue(1, "Serial", nullptr));
+    EXPECT_FALSE(RegGetCtrlValue(4, "Serial", out));
+    EXPECT_FALSE(RegGetCtrlValue(-1, "Serial", out));
+    EXPECT_STREQ("keep", out);
+}
+
+TEST_F(RegAccess, CtrlValueOnlyOnWindowsNT)
+{
+    TestMedium medium(Win98, zevtest::Win95SetupIni());
+    medium.Info().CurrentCards[0].typ = kActiveType;
+    char out[256] = "keep";
+    EXPECT_FALSE(RegGetCtrlValue(0, "Serial", out));
+    EXPECT_STREQ("keep", out);
+}
+
+TEST_F(RegAccess, AutostartOfNTFollowsTheLoadServiceStart)
+{
+    TestMedium medium(WinNT40);
+    medium.Info().CardType = kActiveType;
+    FixedKey service(Join(Msg(2000), Msg(2005)));
+    struct Case {
+        const char* label;
+        DWORD type;
+        std::string bytes;
+        int expected;
+    };
+    const Case cases[] = {
+        {"automatic", REG_DWORD, zevtest::DwordBytes(2), 1},
+        {"disabled", REG_DWORD, zevtest::DwordBytes(4), 0},
+        {"on demand", REG_DWORD, zevtest::DwordBytes(3), 0},
+        {"unreadable", REG_SZ, Bytes("4\0", 2), 1},
+        {"missing", REG_NONE, std::string(), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        zevtest::DeleteRawValue(service.Path(), "Start");
+        if (c.type != REG_NONE) {
+            ASSERT_TRUE(SetRawValue(service.Path(), "Start", c.type, c.bytes));
+        }
+        EXPECT_EQ(c.expected, RegGetAutostart());
+    }
+    EXPECT_TRUE(medium.Log().Contains("RegGetAutostart\n"));
+}
+
+TEST_F(RegAccess, AutostartOfNTWithoutLoadServiceIsOn)
+{
+    TestMedium medium(WinNT40);
+    medium.Info().CardType = kActiveType;
+    FixedKey service(Join(Msg(2000), Msg(2005)), false);
+    EXPECT_EQ(1, RegGetAutostart());
+}
+
+TEST_F(RegAccess, AutostartOfPassiveControllerIsAlwaysOn)
+{
+    TestMedium medium(WinNT40);
+    medium.Info().CardType = kPassiveType;
+    FixedKey service(Join(Msg(2000), Msg(2005)));
+    ASSERT_TRUE(SetDwordValue(service.Path(), "Start", 4));
+    EXPECT_EQ(1, RegGetAutostart());
+}
+
+TEST_F(RegAccess, AutostartWithBit7ReadsTheDriversOwnSwitch)
+{
+    TestMedium medium(WinNT40);
+    CControllerInfo& info = medium.Info();
+    info.CardType = kActiveType;
+    info.m_AddInfo[0] = 0x80;
+    strcpy(info.RegHard, scratch.Path().c_str());
+    // The load service says off: with bit 7 it must not be asked.
+    FixedKey service(Join(Msg(2000), Msg(2005)));
+    ASSERT_TRUE(SetDwordValue(service.Path(), "Start", 4));
+    std::string parameters = scratch.Path(Msg(2048));
+
+    EXPECT_EQ(1, RegGetAutostart()) << "no switch: on";
+    ASSERT_TRUE(SetDwordValue(parameters, Msg(2136), 0));
+    EXPECT_EQ(0, RegGetAutostart());
+    ASSERT_TRUE(SetDwordValue(parameters, Msg(2136), 1));
+    EXPECT_EQ(1, RegGetAutostart());
+}
+
+TEST_F(RegAccess, AutostartOfWindows95FollowsTheLoadCommand)
+{
+    TestMedium medium(Win98, zevtest::Win95SetupIni());
+    CControllerInfo& info = medium.Info();
+    info.CardType = kActiveType;
+    strcpy(info.RegSoft, scratch.Path().c_str());
+    std::string autostartKey = scratch.Path(Msg(2111));
+    std::string load = Msg(2113);
+
+    EXPECT_EQ(1, RegGetAutostart()) << "no command: on";
+    ASSERT_TRUE(SetTextValue(autostartKey, load, "C:\\ZEV\\zevload.exe -1"));
+    EXPECT_EQ(1, RegGetAutostart());
+    ASSERT_TRUE(SetTextValue(autostartKey, load, " \t"));
+    EXPECT_EQ(0, RegGetAutostart());
+}
+
+TEST_F(RegAccess, SerialPortOnlyForSerialLinkOnWindows95)
+{
+    TestMedium medium(Win98, zevtest::Win95SetupIni("GSMserial"));
+    CControllerInfo& info = medium.Info();
+    info.CardType = kSerialType;
+    strcpy(info.RegSoft, scratch.Path().c_str());
+    strcpy(info.CtrlName, "0000");
+    std::string key = scratch.Path("0000");
+    std::string comPort = Msg(2124);
+
+    EXPECT_EQ(0, RegGetSIO()) << "no value";
+    for (int port : {1, 2, 3, 4}) {
+        ASSERT_TRUE(SetDwordValue(key, comPort, port));
+        EXPECT_EQ(port, RegGetSIO());
+    }
+    for (DWORD stored : {0u, 5u, 0xFFFFFFFFu}) {
+        ASSERT_TRUE(SetDwordValue(key, comPort, stored));
+        EXPECT_EQ(0, RegGetSIO()) << stored;
+    }
+    ASSERT_TRUE(SetDwordValue(key, comPort, 2));
+    info.CardType = kPassiveType;
+    EXPECT_EQ(0, RegGetSIO()) << "not a serial controller";
+    info.CardType = kSerialType;
+    SetOsId(WinNT40);
+    EXPECT_EQ(0, RegGetSIO()) << "Windows NT";
+    EXPECT_TRUE(medium.Log().Contains("RegGetSIO\n"));
+}
+
+TEST_F(RegAccess, ErrorMessageFromTheDriversStartReport)
+{
+    TestMedium medium(WinNT40);
+    strcpy(medium.Info().RegHard, scratch.Path().c_str());
+    std::string report = Msg(2013);
+    struct Case {
+        const char* stored;  // null: no value
+        BOOL result;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"Error=0,Port=300", TRUE, Msg(1035)},
+        {"Error=1,", TRUE, Msg(1036)},
+        {"Start: Error = 2 , Irq", TRUE, "Code 2"},
+        {"Error=3,", TRUE, Msg(1037)},
+        {"Error=4,", TRUE, Msg(1038)},
+        {"Error=9999,", TRUE, "Code 9999"},
+        {"Error\t=\r\n3,", TRUE, Msg(1037)},
+        {"Error=5,", FALSE, ""},
+        {"Error=2", FALSE, ""},
+        {"NoError", FALSE, ""},
+        {" \t ", TRUE, ""},
+        {nullptr, TRUE, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(no value)");
+        zevtest::DeleteRawValue(scratch.Path(), report);
+        if (c.stored) {
+            ASSERT_TRUE(SetTextValue(scratch.Path(), report, c.stored));
+        }
+        char out[256] = "junk";
+        EXPECT_EQ(c.result, RegGetErrorMsg(out));
+        EXPECT_EQ(c.out, std::string(out));
+    }
+    EXPECT_TRUE(medium.Log().Contains("'Error=0,Port=300'\n"));
+    EXPECT_TRUE(medium.Log().Contains("RegGetErrorMsg ()\n"));
+    EXPECT_FALSE(RegGetErrorMsg(nullptr));
+}
+
+TEST_F(RegAccess, ErrorMessageNotOnWindows95)
+{
+    TestMedium medium(Win98, zevtest::Win95SetupIni());
+    strcpy(medium.Info().RegHard, scratch.Path().c_str());
+    ASSERT_TRUE(SetTextValue(scratch.Path(), Msg(2013), "Error=2,"));
+    char out[256] = "keep";
+    EXPECT_FALSE(RegGetErrorMsg(out));
+    EXPECT_STREQ("keep", out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Resources
+
+TEST_F(RegAccess, NoHandleLeftOpenAfterTheCachedKeysAreClosed)
+{
+    TestMedium medium(WinNT40);
+    CControllerInfo& info = medium.Info();
+    info.CardType = kActiveType;
+    strcpy(info.RegSoft, scratch.Path().c_str());
+    strcpy(info.RegHard, scratch.Path().c_str());
+    info.CurrentCards[0].typ = kActiveType;
+    ASSERT_TRUE(zevtest::MakeRegKey(scratch.Path("tree\\a\\b")));
+    ASSERT_TRUE(SetTextValue(scratch.Path("tree\\a\\b"), Msg(2078), "zevdrv.sys"));
+    ASSERT_TRUE(SetTextValue(scratch.Path(), Msg(2013), "Error=1,"));
+    ASSERT_TRUE(SetRawValue(scratch.Path(), "Bin", REG_BINARY, Bytes("\x01\x02", 2)));
+    std::string locked = scratch.Path("locked");
+    ASSERT_TRUE(zevtest::MakeRegKey(locked));
+    ASSERT_TRUE(RefuseAllAccess(locked));
+
+    // The first use of the root key may leave a lasting handle in the system's libraries.
+    RegKeyExists(scratch.Path().c_str());
+    RegCloseReadKey();
+    DWORD before = OpenHandleCount();
+    ASSERT_NE(0u, before) << "the handle count cannot be read";
+    HKEY probe;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, scratch.Path().c_str(), 0, KEY_READ, &probe));
+    ASSERT_EQ(before + 1, OpenHandleCount()) << "the count must see registry keys";
+    RegCloseKey(probe);
+
+    const char* path = scratch.Path().c_str();
+    char text[256];
+    int number = 0, state = 0;
+    RegKeyExists(scratch.Path("missing").c_str());
+    RegValueExists(path, "Bin");
+    RegGetValue(path, "Bin", &number);
+    RegGetValue(path, "Absent", text);
+    RegGetValue(HKEY_LOCAL_MACHINE, path, "Absent", text);
+    RegGetNumOfSubKeys(path);
+    RegFindKeyByValue(path, "zevdrv", text);
+    RegGetCtrlValue(0, "Serial", text);
+    RegGetSoftPath(text, "ZevTestNobody");
+    RegGetAutostart();
+    RegGetErrorMsg(text);
+    RegCreateValue(path, "Text", "x", 0);
+    RegCreateValue(path, "Number", 3);
+    RegCreateSubkey(path, "made\\deeper");
+    RegRenameSubkey(path, "made", "renamed");
+    RegCreateValue(path, "List", "a\0\0", 3);
+    RegInsertMultiStringItem(path, "List", "a", "b");
+    RegRemoveValue(path, "Text");
+    RegIsKeyAccessible(scratch.Path("missing").c_str(), &state);
+    RegIsKeyAccessible(locked.c_str(), &state);
+    RegRemoveAllKeys(scratch.Path("tree").c_str());
+    RegCloseReadKey();
+    RegCloseWriteKey();
+    EXPECT_EQ(before, OpenHandleCount());
+}
+
+}  // namespace
