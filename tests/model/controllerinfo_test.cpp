@@ -10,6 +10,7 @@
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
+#include "support/regscratch.h"
 #include "support/testmedium.h"
 
 using zevtest::ScriptedUser;
@@ -17,29 +18,11 @@ using zevtest::TestMedium;
 
 namespace {
 
-void DeleteKeyTree(HKEY root, const std::string& path)
-{
-    HKEY key;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-    char name[256];
-    while (RegEnumKeyA(key, 0, name, sizeof name) == ERROR_SUCCESS) DeleteKeyTree(key, name);
-    RegCloseKey(key);
-    RegDeleteKeyA(root, path.c_str());
-}
-
-void CreateKey(const std::string& path)
-{
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
-        ERROR_SUCCESS)
-        RegCloseKey(key);
-}
-
 // Removes the software keys of the controllers before and after a test.
 class SoftwareKeys {
 public:
-    SoftwareKeys() { DeleteKeyTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZEV"); }
-    ~SoftwareKeys() { DeleteKeyTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZEV"); }
+    SoftwareKeys() { zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZEV"); }
+    ~SoftwareKeys() { zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZEV"); }
 };
 
 std::vector<int> Values(const int* values, int count) { return std::vector<int>(values, values + count); }
@@ -161,8 +144,8 @@ TEST(ControllerInfo, FindByStateAndCounts)
 TEST(ControllerInfo, RegistryPathsOnWindowsNT)
 {
     SoftwareKeys keys;
-    CreateKey("SOFTWARE\\ZEV\\ISDN\\1");
-    CreateKey("SOFTWARE\\ZEV\\ISDN\\2");
+    zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZEV\\ISDN\\1");
+    zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZEV\\ISDN\\2");
     TestMedium medium(WinNT40);
     CControllerInfo& info = medium.Info();
     ASSERT_TRUE(medium.Read());
@@ -202,7 +185,7 @@ TEST(ControllerInfo, InstallPathFromTheSoftwareKey)
     CControllerInfo& info = medium.Info();
     ASSERT_TRUE(medium.Read());
     std::string regSoft = info.RegSoft;
-    CreateKey(regSoft);
+    zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, regSoft);
     HKEY key;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, regSoft.c_str(), 0, KEY_ALL_ACCESS, &key));
     const char path[] = "C:\\ZEV\\ISDN\\";
@@ -210,7 +193,7 @@ TEST(ControllerInfo, InstallPathFromTheSoftwareKey)
     RegCloseKey(key);
     info.InitInstallPaths();
     EXPECT_STREQ("C:\\ZEV\\ISDN", info.szInstallPath);  // without the final backslash
-    CreateKey(regSoft + "\\2");
+    zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, regSoft + "\\2");
     EXPECT_TRUE(info.IsControllerInstalled(1));
     EXPECT_FALSE(info.IsControllerInstalled(0));
     EXPECT_EQ(1, info.GetNumOfInstalledCtrl());

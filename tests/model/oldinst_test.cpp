@@ -10,20 +10,13 @@
 #include "model/controllerinfo.h"
 #include "model/oldinst.h"
 #include "scratchresmap.h"
+#include "support/regscratch.h"
 #include "support/testmedium.h"
 
 using zevtest::ScratchDir;
 using zevtest::TestMedium;
 
 namespace {
-
-void CreateKey(const std::string& path)
-{
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
-        ERROR_SUCCESS)
-        RegCloseKey(key);
-}
 
 bool KeyExists(const std::string& path)
 {
@@ -38,9 +31,9 @@ class DriverKey {
 public:
     explicit DriverKey(const std::string& name) : m_Path("SYSTEM\\CurrentControlSet\\Services\\" + name)
     {
-        CreateKey(m_Path);
+        zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, m_Path);
     }
-    ~DriverKey() { zevtest::DeleteKeyTree(HKEY_LOCAL_MACHINE, m_Path); }
+    ~DriverKey() { zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, m_Path); }
 
 private:
     std::string m_Path;
@@ -66,7 +59,7 @@ TEST(OldVersions, WindowsNTMediumAlwaysPassesAndRemovesTheOldGeneration)
     windows.Dir().Write("CAPI20.DLL", "old library");
     CreateDirectoryA(windows.Dir().File("system\\DRIVERS").c_str(), nullptr);
     windows.Dir().Write("system\\DRIVERS\\ZEVCAPI.SYS", "old driver");
-    CreateKey("SYSTEM\\CurrentControlSet\\Services\\ZEVCAPI\\Parameters");
+    zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\ZEVCAPI\\Parameters");
     TestMedium medium(WinNT40);
     ASSERT_TRUE(medium.Read());
     EXPECT_TRUE(CheckForOldVersions());
@@ -106,10 +99,10 @@ TEST(OldVersions, OldPcCardInstallationOnWindows95)
     ASSERT_TRUE(medium.Read());
     EXPECT_TRUE(CheckForOldVersions());
     std::string oldKey = std::string(GetStringByID(2000)) + "\\" + GetStringByID(2135) + "\\" + GetStringByID(5533);
-    CreateKey(oldKey);
+    zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, oldKey);
     EXPECT_FALSE(CheckForOldVersions());
     EXPECT_TRUE(medium.Log().Contains("Alte PCMCIA-Installation"));
-    zevtest::DeleteKeyTree(HKEY_LOCAL_MACHINE, oldKey);
+    zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, oldKey);
 }
 
 TEST(DriverCheck, DriversOfTheOtherControllerClass)

@@ -9,22 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace zevtest {
+#include "support/regscratch.h"
 
-// Deletes key and everything below it (RegDeleteKey refuses keys with subkeys). True when gone.
-inline bool DeleteKeyTree(HKEY parent, const std::string& path)
-{
-    HKEY key;
-    if (RegOpenKeyExA(parent, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return true;
-    for (;;) {
-        char name[512];
-        DWORD length = sizeof name;
-        if (RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        if (!DeleteKeyTree(key, name)) break;  // a child that stays would be found again forever
-    }
-    RegCloseKey(key);
-    return RegDeleteKeyA(parent, path.c_str()) == ERROR_SUCCESS;
-}
+namespace zevtest {
 
 // A scratch subtree HKLM\HARDWARE\RESOURCEMAP\<name>, removed before and after; the
 // RESOURCEMAP key itself is removed again when it did not exist before.
@@ -39,7 +26,7 @@ public:
         HKEY root;
         m_RootExisted = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRoot, 0, KEY_READ, &root) == ERROR_SUCCESS;
         if (m_RootExisted) RegCloseKey(root);
-        DeleteKeyTree(HKEY_LOCAL_MACHINE, Path());
+        DeleteRegistryTree(HKEY_LOCAL_MACHINE, Path());
     }
     ~ScratchResourceMap()
     {
@@ -71,8 +58,8 @@ public:
     // Removes the subtree (and RESOURCEMAP when this object brought it).
     void Remove() const
     {
-        DeleteKeyTree(HKEY_LOCAL_MACHINE, Path());
-        if (!m_RootExisted) DeleteKeyTree(HKEY_LOCAL_MACHINE, kRoot);
+        DeleteRegistryTree(HKEY_LOCAL_MACHINE, Path());
+        if (!m_RootExisted) DeleteRegistryTree(HKEY_LOCAL_MACHINE, kRoot);
     }
 
 private:

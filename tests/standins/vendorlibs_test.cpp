@@ -3,6 +3,8 @@
 // called at their table positions.
 
 #include <gtest/gtest.h>
+
+#include "support/regscratch.h"
 #include <windows.h>
 
 #include <cstring>
@@ -208,29 +210,10 @@ const char kSoftwareRoot[] = "SOFTWARE\\ZEV\\ISDN";
 const char kDriver[] = "ZevTestDrv";
 const std::string kServiceKey = std::string("SYSTEM\\CurrentControlSet\\Services\\") + kDriver;
 
-// Deletes a key with all its subkeys (a key with subkeys cannot be deleted directly).
-void DeleteKeyTree(HKEY parent, const char* path)
-{
-    HKEY key;
-    if (RegOpenKeyExA(parent, path, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-        std::vector<std::string> subkeys;
-        char name[256];
-        DWORD length = sizeof name;
-        while (RegEnumKeyExA(key, subkeys.size(), name, &length, nullptr, nullptr, nullptr, nullptr) ==
-               ERROR_SUCCESS) {
-            subkeys.push_back(name);
-            length = sizeof name;
-        }
-        for (const std::string& subkey : subkeys) DeleteKeyTree(key, subkey.c_str());
-        RegCloseKey(key);
-    }
-    RegDeleteKeyA(parent, path);
-}
-
 void RemoveKeys()
 {
-    DeleteKeyTree(HKEY_LOCAL_MACHINE, kSoftwareRoot);
-    DeleteKeyTree(HKEY_LOCAL_MACHINE, kServiceKey.c_str());
+    zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, kSoftwareRoot);
+    zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, kServiceKey);
 }
 
 void SetText(const std::string& path, const char* name, const char* value)

@@ -36,7 +36,7 @@ private:
 
 }  // namespace
 
-void DeleteRegistryTree(HKEY root, const std::string& path)
+bool DeleteRegistryTree(HKEY root, const std::string& path)
 {
     {
         OpenKey key(root, path, KEY_ALL_ACCESS);
@@ -51,7 +51,18 @@ void DeleteRegistryTree(HKEY root, const std::string& path)
             }
         }
     }
-    RegDeleteKeyA(root, path.c_str());
+    // Also a key that refuses to be opened (an empty access list) can be deleted when it is a leaf.
+    LONG result = RegDeleteKeyA(root, path.c_str());
+    return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+}
+
+bool CreateRegistryKey(HKEY root, const std::string& path)
+{
+    HKEY key;
+    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
 }
 
 RegScratch::RegScratch(HKEY root)

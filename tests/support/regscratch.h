@@ -42,7 +42,9 @@ private:
 };
 
 // Deletes path under root with everything below it; nothing when it does not exist.
-void DeleteRegistryTree(HKEY root, const std::string& path);
+bool DeleteRegistryTree(HKEY root, const std::string& path);  // true when the key is gone
+// Creates path below root with its missing parents; true on success.
+bool CreateRegistryKey(HKEY root, const std::string& path);
 
 // The number of handles of all kinds this process holds, from the system's handle table;
 // -1 when the system cannot tell.

@@ -182,7 +182,7 @@ TEST_F(RegAccess, KeyWithErrorOrOtherPathIsOpenedAgain)
     EXPECT_FALSE(RegKeyExists(missing.c_str()));
     EXPECT_EQ(2u, CountOf(log.Text(), "Pfad: ")) << "a key that carries an error is never reused";
 
-    ASSERT_TRUE(zevtest::MakeRegKey(missing));
+    ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, missing));
     EXPECT_TRUE(RegKeyExists(missing.c_str())) << "the new open sees the key made meanwhile";
     EXPECT_TRUE(RegKeyExists(scratch.Path().c_str()));
     EXPECT_EQ(4u, CountOf(log.Text(), "Pfad: "));
@@ -367,7 +367,7 @@ TEST_F(RegAccess, TextReadUnderGivenRootLeavesCacheAlone)
 TEST_F(RegAccess, NumberOfSubKeys)
 {
     CapturedLog log;
-    for (const char* sub : {"a", "b", "b\\deeper", "c"}) ASSERT_TRUE(zevtest::MakeRegKey(scratch.Path(sub)));
+    for (const char* sub : {"a", "b", "b\\deeper", "c"}) ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, scratch.Path(sub)));
     EXPECT_EQ(3, RegGetNumOfSubKeys(scratch.Path().c_str()));
     EXPECT_EQ(0, RegGetNumOfSubKeys(scratch.Path("missing").c_str()));
     EXPECT_EQ(0, RegGetNumOfSubKeys(""));
@@ -471,9 +471,9 @@ TEST_F(RegAccess, RemoveAllKeysRemovesTheWholeTree)
 {
     CapturedLog log;
     std::string tree = scratch.Path("tree");
-    for (const char* sub : {"a\\b\\c", "a\\d", "e"}) ASSERT_TRUE(zevtest::MakeRegKey(Join(tree, sub)));
+    for (const char* sub : {"a\\b\\c", "a\\d", "e"}) ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, Join(tree, sub)));
     ASSERT_TRUE(SetTextValue(Join(tree, "a\\b"), "V", "x"));
-    ASSERT_TRUE(zevtest::MakeRegKey(scratch.Path("sibling")));
+    ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, scratch.Path("sibling")));
 
     EXPECT_TRUE(RegRemoveAllKeys(tree.c_str()));
     EXPECT_FALSE(zevtest::RegKeyPresent(tree));
@@ -485,13 +485,13 @@ TEST_F(RegAccess, RemoveAllKeysRefusesPathsItCannotSplitSafely)
 {
     // A key straight below the root: its path holds no backslash.
     const char* top = "ZEVTestRemoveAllKeysTop";
-    ASSERT_TRUE(zevtest::MakeRegKey(std::string(top) + "\\child"));
+    ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, std::string(top) + "\\child"));
     EXPECT_FALSE(RegRemoveAllKeys(top));
     EXPECT_TRUE(zevtest::RegKeyPresent(std::string(top) + "\\child"));
-    zevtest::DeleteRegTree(HKEY_LOCAL_MACHINE, top);
+    zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, top);
 
     std::string victim = scratch.Path("victim");
-    ASSERT_TRUE(zevtest::MakeRegKey(Join(victim, "child")));
+    ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, Join(victim, "child")));
     EXPECT_FALSE(RegRemoveAllKeys("\\victim")) << "blank parent";
     EXPECT_FALSE(RegRemoveAllKeys((victim + "\\").c_str())) << "blank last part would empty the parent";
     EXPECT_TRUE(zevtest::RegKeyPresent(Join(victim, "child")));
@@ -502,7 +502,7 @@ TEST_F(RegAccess, RemoveAllKeysRefusesPathsItCannotSplitSafely)
     std::string filler(255 - prefix.size() - strlen("\\victim"), 'f');
     std::string cutVictim = prefix + filler + "\\victim";
     ASSERT_EQ(255u, cutVictim.size());
-    ASSERT_TRUE(zevtest::MakeRegKey(cutVictim));
+    ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, cutVictim));
     EXPECT_FALSE(RegRemoveAllKeys((cutVictim + "\\notthere").c_str()));
     EXPECT_TRUE(zevtest::RegKeyPresent(cutVictim));
 }
@@ -586,7 +586,7 @@ TEST_F(RegAccess, KeyRefusingAllAccessIsRepairedOrReportedAsRefused)
 {
     CapturedLog log;
     std::string locked = scratch.Path("locked");
-    ASSERT_TRUE(zevtest::MakeRegKey(locked));
+    ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, locked));
     ASSERT_TRUE(RefuseAllAccess(locked));
     ASSERT_EQ(ERROR_ACCESS_DENIED, OpenForAllAccess(locked)) << "the empty access list must hold";
 
@@ -871,12 +871,12 @@ TEST_F(RegAccess, NoHandleLeftOpenAfterTheCachedKeysAreClosed)
     strcpy(info.RegSoft, scratch.Path().c_str());
     strcpy(info.RegHard, scratch.Path().c_str());
     info.CurrentCards[0].typ = kActiveType;
-    ASSERT_TRUE(zevtest::MakeRegKey(scratch.Path("tree\\a\\b")));
+    ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, scratch.Path("tree\\a\\b")));
     ASSERT_TRUE(SetTextValue(scratch.Path("tree\\a\\b"), Msg(2078), "zevdrv.sys"));
     ASSERT_TRUE(SetTextValue(scratch.Path(), Msg(2013), "Error=1,"));
     ASSERT_TRUE(SetRawValue(scratch.Path(), "Bin", REG_BINARY, Bytes("\x01\x02", 2)));
     std::string locked = scratch.Path("locked");
-    ASSERT_TRUE(zevtest::MakeRegKey(locked));
+    ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, locked));
     ASSERT_TRUE(RefuseAllAccess(locked));
 
     // The first use of the root key may leave a lasting handle in the system's libraries.

@@ -88,38 +88,11 @@ void RemoveKeyIfEmpty(const std::string& path)
 
 }  // namespace
 
-bool DeleteRegTree(HKEY parent, const std::string& path)
-{
-    {
-        KeyHandle key;
-        LONG result = RegOpenKeyExA(parent, path.c_str(), 0, KEY_ALL_ACCESS, key.Out());
-        if (result == ERROR_FILE_NOT_FOUND) return true;
-        if (result == ERROR_SUCCESS) {
-            for (;;) {
-                char name[256];
-                DWORD length = sizeof name;
-                if (RegEnumKeyExA(key.Get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                    break;
-                if (!DeleteRegTree(key.Get(), name)) break;  // a child that stays would come back forever
-            }
-        }
-    }
-    // Also a key that refuses to be opened (an empty access list) can be deleted when it is a leaf.
-    return RegDeleteKeyA(parent, path.c_str()) == ERROR_SUCCESS;
-}
-
 bool RegKeyPresent(const std::string& path)
 {
     KeyHandle key;
     LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, key.Out());
     return result == ERROR_SUCCESS || result == ERROR_ACCESS_DENIED;
-}
-
-bool MakeRegKey(const std::string& path)
-{
-    KeyHandle key;
-    return RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Out(),
-                           nullptr) == ERROR_SUCCESS;
 }
 
 RawValue QueryRawValue(const std::string& path, const std::string& name)
@@ -172,13 +145,13 @@ std::string DwordBytes(DWORD number)
 
 ScratchKey::ScratchKey() : m_Path(std::string(kScratchRoot) + "\\" + CurrentTestName())
 {
-    DeleteRegTree(HKEY_LOCAL_MACHINE, m_Path);
-    EXPECT_TRUE(MakeRegKey(m_Path)) << m_Path;
+    DeleteRegistryTree(HKEY_LOCAL_MACHINE, m_Path);
+    EXPECT_TRUE(CreateRegistryKey(HKEY_LOCAL_MACHINE, m_Path)) << m_Path;
 }
 
 ScratchKey::~ScratchKey()
 {
-    EXPECT_TRUE(DeleteRegTree(HKEY_LOCAL_MACHINE, m_Path)) << "scratch key left behind: " << m_Path;
+    EXPECT_TRUE(DeleteRegistryTree(HKEY_LOCAL_MACHINE, m_Path)) << "scratch key left behind: " << m_Path;
     RemoveKeyIfEmpty(kScratchRoot);
 }
 
@@ -199,22 +172,22 @@ FixedKey::FixedKey(const std::string& path, bool create) : m_Path(path)
         for (char& c : aside)
             if (c == '\\') c = '_';
         m_AsidePath = std::string(kScratchRoot) + "\\aside\\" + aside;
-        DeleteRegTree(HKEY_LOCAL_MACHINE, m_AsidePath);
+        DeleteRegistryTree(HKEY_LOCAL_MACHINE, m_AsidePath);
         EXPECT_TRUE(CopyRegTree(m_Path, m_AsidePath)) << "cannot put aside " << m_Path;
-        EXPECT_TRUE(DeleteRegTree(HKEY_LOCAL_MACHINE, m_Path)) << m_Path;
+        EXPECT_TRUE(DeleteRegistryTree(HKEY_LOCAL_MACHINE, m_Path)) << m_Path;
     }
     if (create) {
-        EXPECT_TRUE(MakeRegKey(m_Path)) << m_Path;
+        EXPECT_TRUE(CreateRegistryKey(HKEY_LOCAL_MACHINE, m_Path)) << m_Path;
     }
 }
 
 FixedKey::~FixedKey()
 {
-    EXPECT_TRUE(DeleteRegTree(HKEY_LOCAL_MACHINE, m_OutermostMade.empty() ? m_Path : m_OutermostMade))
+    EXPECT_TRUE(DeleteRegistryTree(HKEY_LOCAL_MACHINE, m_OutermostMade.empty() ? m_Path : m_OutermostMade))
         << "left behind: " << m_Path;
     if (!m_AsidePath.empty()) {
         EXPECT_TRUE(CopyRegTree(m_AsidePath, m_Path)) << "cannot put back " << m_Path;
-        DeleteRegTree(HKEY_LOCAL_MACHINE, m_AsidePath);
+        DeleteRegistryTree(HKEY_LOCAL_MACHINE, m_AsidePath);
         RemoveKeyIfEmpty(std::string(kScratchRoot) + "\\aside");
         RemoveKeyIfEmpty(kScratchRoot);
     }

@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <string>
+
+#include "support/regscratch.h"
 #include <vector>
 
 namespace zevtest {
@@ -15,10 +17,8 @@ namespace zevtest {
 extern const char* const kScratchRoot;  // "SOFTWARE\\ZEVTest"
 
 // Deletes path below parent with everything below it; true when it is gone (or was never there).
-bool DeleteRegTree(HKEY parent, const std::string& path);
 bool RegKeyPresent(const std::string& path);  // below HKLM
 // Creates the key (and its missing parents) below HKLM; true on success.
-bool MakeRegKey(const std::string& path);
 
 // One value as the registry holds it.
 struct RawValue {
