@@ -244,35 +244,37 @@ bool CRegBinaryValue::ContainsBytes(const BYTE* bytes, DWORD length)
     return false;
 }
 
-// -------------------------------------------------------------------------- CRegExpandSzValue
+// ------------------------------------------------------------------- the two text classes
 
-int CRegExpandSzValue::Set(const char* text)
+// The text classes differ only in their registry type.
+int CRegValue::SetText(const char* text, DWORD type)
 {
     if (!text) {
         SetLastError(RegErr::Parameter);
         return m_Error;
     }
-    return SetData(text, REG_EXPAND_SZ, static_cast<DWORD>(strlen(text) + 1));
+    return SetData(text, type, static_cast<DWORD>(strlen(text) + 1));
 }
 
-const char* CRegExpandSzValue::Get()
+const char* CRegValue::GetText(DWORD type)
 {
-    if (m_Type == REG_EXPAND_SZ && m_Data) return DataText();
+    if (m_Type == type && m_Data) return DataText();
     SetLastError(RegErr::TypeMismatch);
     return nullptr;
 }
 
-int CRegExpandSzValue::Write(const char* text)
+// Write hands the system the text without its terminating zero (Set includes it).
+int CRegValue::WriteText(const char* text, DWORD type)
 {
     if (!text) {
         SetLastError(RegErr::Parameter);
         return RegErr::Parameter;
     }
     if (!IsValid()) return m_Error;
-    return SetData(text, REG_EXPAND_SZ, static_cast<DWORD>(strlen(text)));
+    return SetData(text, type, static_cast<DWORD>(strlen(text)));
 }
 
-bool CRegExpandSzValue::Contains(const char* text, bool caseSensitive)
+bool CRegValue::ContainsText(const char* text, bool caseSensitive)
 {
     if (!text || !m_Data) {
         SetLastError(RegErr::Parameter);
@@ -281,42 +283,15 @@ bool CRegExpandSzValue::Contains(const char* text, bool caseSensitive)
     return IsValid() && TextContains(DataText(), text, caseSensitive);
 }
 
-// -------------------------------------------------------------------------------- CRegSzValue
+int CRegExpandSzValue::Set(const char* text) { return SetText(text, REG_EXPAND_SZ); }
+const char* CRegExpandSzValue::Get() { return GetText(REG_EXPAND_SZ); }
+int CRegExpandSzValue::Write(const char* text) { return WriteText(text, REG_EXPAND_SZ); }
+bool CRegExpandSzValue::Contains(const char* text, bool caseSensitive) { return ContainsText(text, caseSensitive); }
 
-int CRegSzValue::Set(const char* text)
-{
-    if (!text) {
-        SetLastError(RegErr::Parameter);
-        return m_Error;
-    }
-    return SetData(text, REG_SZ, static_cast<DWORD>(strlen(text) + 1));
-}
-
-const char* CRegSzValue::Get()
-{
-    if (m_Type == REG_SZ && m_Data) return DataText();
-    SetLastError(RegErr::TypeMismatch);
-    return nullptr;
-}
-
-int CRegSzValue::Write(const char* text)
-{
-    if (!text) {
-        SetLastError(RegErr::Parameter);
-        return RegErr::Parameter;
-    }
-    if (!IsValid()) return m_Error;
-    return SetData(text, REG_SZ, static_cast<DWORD>(strlen(text)));
-}
-
-bool CRegSzValue::Contains(const char* text, bool caseSensitive)
-{
-    if (!text || !m_Data) {
-        SetLastError(RegErr::Parameter);
-        return false;
-    }
-    return IsValid() && TextContains(DataText(), text, caseSensitive);
-}
+int CRegSzValue::Set(const char* text) { return SetText(text, REG_SZ); }
+const char* CRegSzValue::Get() { return GetText(REG_SZ); }
+int CRegSzValue::Write(const char* text) { return WriteText(text, REG_SZ); }
+bool CRegSzValue::Contains(const char* text, bool caseSensitive) { return ContainsText(text, caseSensitive); }
 
 // ----------------------------------------------------------------------------- CRegDwordValue
 

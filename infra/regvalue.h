@@ -44,6 +44,11 @@ protected:
     // Replaces the copy with size bytes of data plus a terminating zero byte.
     bool KeepCopy(const void* data, DWORD type, DWORD size);
     const char* DataText() const { return reinterpret_cast<const char*>(m_Data); }
+    // The operations of the text classes, for their registry type.
+    int SetText(const char* text, DWORD type);
+    const char* GetText(DWORD type);
+    int WriteText(const char* text, DWORD type);
+    bool ContainsText(const char* text, bool caseSensitive);
 
     HKEY m_hKey;
     char* m_Name;
