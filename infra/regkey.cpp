@@ -283,99 +283,85 @@ LONG CRegKey::ReadSubKeyEntry()
     return result;
 }
 
+// The value and the subkey enumeration work the same way, each on its own index and flags.
+const char* CRegKey::StartEnumeration(long& index, bool& started, bool& end, LONG (CRegKey::*read)(),
+                                      const char* name, bool logNull)
+{
+    if (m_Error) {
+        if (logNull) DebugLog().PrintLine("'NULL'");
+        return nullptr;
+    }
+    started = false;
+    end = false;
+    index = 0;
+    if ((this->*read)() != ERROR_SUCCESS) {
+        if (logNull) DebugLog().PrintLine("'NULL'");
+        return nullptr;
+    }
+    started = true;
+    DebugLog().PrintLine("'%s'", name);
+    return name;
+}
+
+const char* CRegKey::StepEnumeration(long& index, bool& started, LONG (CRegKey::*read)(), const char* name,
+                                     const char* foundFormat)
+{
+    if (!started) {
+        DebugLog().PrintLine("GetFirst nicht aufgerufen");
+        SetLastError(RegErr::NoGetFirst);
+        return nullptr;
+    }
+    ++index;
+    DebugLog().PrintLine("Count %d", static_cast<int>(index));
+    if ((this->*read)() != ERROR_SUCCESS) {
+        index = 0;
+        started = false;
+        return nullptr;
+    }
+    DebugLog().PrintLine(foundFormat, name);
+    return name;
+}
+
+bool CRegKey::IsEnumerationEnd(bool started, bool end)
+{
+    if (m_Error) return m_Error == RegErr::NoItem;
+    if (!started) {
+        DebugLog().PrintLine("GetFirst nicht aufgerufen");
+        SetLastError(RegErr::NoGetFirst);
+        return false;
+    }
+    DebugLog().PrintLine("%s", TrueFalse(end));
+    return end;
+}
+
 const char* CRegKey::GetFirstValue()
 {
     DebugLog().PrintLine("CRegKey::GetFirstValue ");
-    if (m_Error) return nullptr;
-    m_ValueStarted = false;
-    m_ValueEnd = false;
-    m_ValueIndex = 0;
-    if (ReadValueEntry() != ERROR_SUCCESS) return nullptr;
-    m_ValueStarted = true;
-    DebugLog().PrintLine("'%s'", m_ValueName);
-    return m_ValueName;
+    return StartEnumeration(m_ValueIndex, m_ValueStarted, m_ValueEnd, &CRegKey::ReadValueEntry, m_ValueName, false);
 }
 
 const char* CRegKey::GetNextValue()
 {
     DebugLog().PrintLine("CRegKey::GetNextValue");
-    if (!m_ValueStarted) {
-        DebugLog().PrintLine("GetFirst nicht aufgerufen");
-        SetLastError(RegErr::NoGetFirst);
-        return nullptr;
-    }
-    ++m_ValueIndex;
-    DebugLog().PrintLine("Count %d", static_cast<int>(m_ValueIndex));
-    if (ReadValueEntry() != ERROR_SUCCESS) {
-        m_ValueIndex = 0;
-        m_ValueStarted = false;
-        return nullptr;
-    }
-    DebugLog().PrintLine("'%s'", m_ValueName);
-    return m_ValueName;
+    return StepEnumeration(m_ValueIndex, m_ValueStarted, &CRegKey::ReadValueEntry, m_ValueName, "'%s'");
 }
 
-bool CRegKey::IsLastValue()
-{
-    if (m_Error) return m_Error == RegErr::NoItem;
-    if (!m_ValueStarted) {
-        DebugLog().PrintLine("GetFirst nicht aufgerufen");
-        SetLastError(RegErr::NoGetFirst);
-        return false;
-    }
-    DebugLog().PrintLine("%s", TrueFalse(m_ValueEnd));
-    return m_ValueEnd;
-}
+bool CRegKey::IsLastValue() { return IsEnumerationEnd(m_ValueStarted, m_ValueEnd); }
 
 const char* CRegKey::GetFirstSubKey()
 {
     DebugLog().PrintLine("CRegKey::GetFirstSubKey ");
-    if (m_Error) {
-        DebugLog().PrintLine("'NULL'");
-        return nullptr;
-    }
-    m_SubKeyStarted = false;
-    m_SubKeyEnd = false;
-    m_SubKeyIndex = 0;
-    if (ReadSubKeyEntry() != ERROR_SUCCESS) {
-        DebugLog().PrintLine("'NULL'");
-        return nullptr;
-    }
-    m_SubKeyStarted = true;
-    DebugLog().PrintLine("'%s'", m_SubKeyName);
-    return m_SubKeyName;
+    return StartEnumeration(m_SubKeyIndex, m_SubKeyStarted, m_SubKeyEnd, &CRegKey::ReadSubKeyEntry, m_SubKeyName,
+                            true);
 }
 
 const char* CRegKey::GetNextSubKey()
 {
     DebugLog().PrintLine("CRegKey::GetNextSubKey");
-    if (!m_SubKeyStarted) {
-        DebugLog().PrintLine("GetFirst nicht aufgerufen");
-        SetLastError(RegErr::NoGetFirst);
-        return nullptr;
-    }
-    ++m_SubKeyIndex;
-    DebugLog().PrintLine("Count %d", static_cast<int>(m_SubKeyIndex));
-    if (ReadSubKeyEntry() != ERROR_SUCCESS) {
-        m_SubKeyIndex = 0;
-        m_SubKeyStarted = false;
-        return nullptr;
-    }
-    DebugLog().PrintLine("next:'%s'", m_SubKeyName);
-    return m_SubKeyName;
+    return StepEnumeration(m_SubKeyIndex, m_SubKeyStarted, &CRegKey::ReadSubKeyEntry, m_SubKeyName, "next:'%s'");
 }
 
-bool CRegKey::IsLastSubKey()
-{
-    if (m_Error) return m_Error == RegErr::NoItem;
-    if (!m_SubKeyStarted) {
-        DebugLog().PrintLine("GetFirst nicht aufgerufen");
-        SetLastError(RegErr::NoGetFirst);
-        return false;
-    }
-    DebugLog().PrintLine("%s", TrueFalse(m_SubKeyEnd));
-    return m_SubKeyEnd;
-}
+bool CRegKey::IsLastSubKey() { return IsEnumerationEnd(m_SubKeyStarted, m_SubKeyEnd); }
 
 int CRegKey::GetCurrentValue(CRegValue** out)
 {

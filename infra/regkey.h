@@ -90,6 +90,11 @@ private:
     // Reads entry index of the value or subkey list into the current name.
     LONG ReadValueEntry();
     LONG ReadSubKeyEntry();
+    const char* StartEnumeration(long& index, bool& started, bool& end, LONG (CRegKey::*read)(), const char* name,
+                                 bool logNull);
+    const char* StepEnumeration(long& index, bool& started, LONG (CRegKey::*read)(), const char* name,
+                                const char* foundFormat);
+    bool IsEnumerationEnd(bool started, bool end);
     // Creates one key below this one unless it exists; the result is recorded.
     void CreateOneKey(const char* name, CRegSecurity* security);
 
