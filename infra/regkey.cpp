@@ -672,9 +672,11 @@ bool CRegKey::NameMatches(const char* found, const char* wanted, bool caseSensit
     return caseSensitive ? strcmp(found, wanted) == 0 : CompareNoCase(found, wanted) == 0;
 }
 
-bool CRegKey::FindSubKey(const char* name, bool caseSensitive)
+// Walks one enumeration from its first entry to the first name equal to name; at the end the
+// enumeration leaves 7 pending.
+bool CRegKey::FindInEnumeration(const char* name, bool caseSensitive, const char* (CRegKey::*first)(),
+                                const char* (CRegKey::*next)())
 {
-    DebugLog().PrintLine("CRegKey::FindSubKey '%s'", OrNull(name));
     if (m_Error) return false;
     if (!name) {
         SetLastError(RegErr::Parameter);
@@ -682,7 +684,7 @@ bool CRegKey::FindSubKey(const char* name, bool caseSensitive)
     }
     char wanted[kNameSize];
     if (!PrepareSearchName(name, caseSensitive, wanted)) return false;
-    for (const char* found = GetFirstSubKey(); found; found = GetNextSubKey()) {
+    for (const char* found = (this->*first)(); found; found = (this->*next)()) {
         if (NameMatches(found, wanted, caseSensitive)) {
             DebugLog().PrintLine("TRUE");
             return true;
@@ -692,24 +694,16 @@ bool CRegKey::FindSubKey(const char* name, bool caseSensitive)
     return false;
 }
 
+bool CRegKey::FindSubKey(const char* name, bool caseSensitive)
+{
+    DebugLog().PrintLine("CRegKey::FindSubKey '%s'", OrNull(name));
+    return FindInEnumeration(name, caseSensitive, &CRegKey::GetFirstSubKey, &CRegKey::GetNextSubKey);
+}
+
 bool CRegKey::FindValue(const char* name, bool caseSensitive)
 {
     DebugLog().PrintLine("CRegKey::FindValue '%s'", OrNull(name));
-    if (m_Error) return false;
-    if (!name) {
-        SetLastError(RegErr::Parameter);
-        return false;
-    }
-    char wanted[kNameSize];
-    if (!PrepareSearchName(name, caseSensitive, wanted)) return false;
-    for (const char* found = GetFirstValue(); found; found = GetNextValue()) {
-        if (NameMatches(found, wanted, caseSensitive)) {
-            DebugLog().PrintLine("TRUE");
-            return true;
-        }
-    }
-    DebugLog().PrintLine("FALSE");
-    return false;
+    return FindInEnumeration(name, caseSensitive, &CRegKey::GetFirstValue, &CRegKey::GetNextValue);
 }
 
 bool CRegKey::FindKeyInAllSubKeys(const char* name, bool caseSensitive)

@@ -95,6 +95,8 @@ private:
     const char* StepEnumeration(long& index, bool& started, LONG (CRegKey::*read)(), const char* name,
                                 const char* foundFormat);
     bool IsEnumerationEnd(bool started, bool end);
+    bool FindInEnumeration(const char* name, bool caseSensitive, const char* (CRegKey::*first)(),
+                           const char* (CRegKey::*next)());
     // Creates one key below this one unless it exists; the result is recorded.
     void CreateOneKey(const char* name, CRegSecurity* security);
 
