@@ -226,15 +226,7 @@ const BYTE* CRegBinaryValue::Get()
     return nullptr;
 }
 
-int CRegBinaryValue::Write(const BYTE* bytes, DWORD size)
-{
-    if (!bytes) {
-        SetLastError(RegErr::Parameter);
-        return RegErr::Parameter;
-    }
-    if (!IsValid()) return m_Error;
-    return SetData(bytes, REG_BINARY, size);
-}
+int CRegBinaryValue::Write(const BYTE* bytes, DWORD size) { return WriteChecked(bytes, REG_BINARY, size); }
 
 bool CRegBinaryValue::ContainsBytes(const BYTE* bytes, DWORD length)
 {
@@ -263,15 +255,21 @@ const char* CRegValue::GetText(DWORD type)
     return nullptr;
 }
 
-// Write hands the system the text without its terminating zero (Set includes it).
-int CRegValue::WriteText(const char* text, DWORD type)
+// The typed writes: a missing argument records 10; otherwise written when the object is valid.
+int CRegValue::WriteChecked(const void* data, DWORD type, DWORD size)
 {
-    if (!text) {
+    if (!data) {
         SetLastError(RegErr::Parameter);
         return RegErr::Parameter;
     }
     if (!IsValid()) return m_Error;
-    return SetData(text, type, static_cast<DWORD>(strlen(text)));
+    return SetData(data, type, size);
+}
+
+// Write hands the system the text without its terminating zero (Set includes it).
+int CRegValue::WriteText(const char* text, DWORD type)
+{
+    return WriteChecked(text, type, text ? static_cast<DWORD>(strlen(text)) : 0);
 }
 
 bool CRegValue::ContainsText(const char* text, bool caseSensitive)
@@ -368,15 +366,7 @@ int CRegMultiSzValue::Count()
     return count;
 }
 
-int CRegMultiSzValue::Write(const char* list, DWORD size)
-{
-    if (!list) {
-        SetLastError(RegErr::Parameter);
-        return RegErr::Parameter;
-    }
-    if (!IsValid()) return m_Error;
-    return SetData(list, REG_MULTI_SZ, size);
-}
+int CRegMultiSzValue::Write(const char* list, DWORD size) { return WriteChecked(list, REG_MULTI_SZ, size); }
 
 DWORD CRegMultiSzValue::FindItem(const char* text, bool caseSensitive)
 {

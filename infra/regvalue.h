@@ -48,6 +48,7 @@ protected:
     int SetText(const char* text, DWORD type);
     const char* GetText(DWORD type);
     int WriteText(const char* text, DWORD type);
+    int WriteChecked(const void* data, DWORD type, DWORD size);
     bool ContainsText(const char* text, bool caseSensitive);
 
     HKEY m_hKey;

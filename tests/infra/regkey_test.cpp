@@ -15,6 +15,7 @@
 #include "support/testutil.h"
 
 using zevtest::CapturedLog;
+using zevtest::Bytes;
 using zevtest::MakeMultiSz;
 using zevtest::RegScratch;
 using zevtest::SplitMultiSz;
@@ -23,12 +24,6 @@ namespace {
 
 typedef std::vector<std::string> Texts;
 
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string bytes;
-    for (int v : values) bytes += static_cast<char>(v);
-    return bytes;
-}
 
 std::string ErrorText(CRegKey& key)
 {

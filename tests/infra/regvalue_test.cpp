@@ -7,6 +7,7 @@
 #include "infra/regvalue.h"
 #include "support/regscratch.h"
 
+using zevtest::Bytes;
 using zevtest::MakeMultiSz;
 using zevtest::RegScratch;
 using zevtest::SplitMultiSz;
@@ -15,12 +16,6 @@ namespace {
 
 typedef std::vector<std::string> Texts;
 
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string bytes;
-    for (int v : values) bytes += static_cast<char>(v);
-    return bytes;
-}
 
 class RegValueTest : public ::testing::Test {
 protected:

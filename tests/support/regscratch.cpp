@@ -220,4 +220,11 @@ std::string MakeMultiSz(const std::vector<std::string>& texts)
     return bytes + '\0';
 }
 
+std::string Bytes(std::initializer_list<int> values)
+{
+    std::string bytes;
+    for (int v : values) bytes += static_cast<char>(v);
+    return bytes;
+}
+
 }  // namespace zevtest

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ long CountProcessHandles();
 // The texts of a REG_MULTI_SZ list up to its first empty text.
 std::vector<std::string> SplitMultiSz(const std::string& bytes);
 // Texts joined into list data: each with its zero, and one more zero at the end.
+// Bytes of the given values, as a value's data.
+std::string Bytes(std::initializer_list<int> values);
+
 std::string MakeMultiSz(const std::vector<std::string>& texts);
 
 }  // namespace zevtest
