@@ -22,7 +22,7 @@
 #include "model/oldinst.h"
 #include "model/resmap.h"
 #include "sysconfig/deinstall.h"
-#include "sysconfig/regaccess.h"
+#include "registry/regaccess.h"
 #include "sysconfig/regwrite.h"
 #include "sysconfig/services.h"
 

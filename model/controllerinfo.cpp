@@ -15,7 +15,7 @@
 #include "infra/uninstall.h"
 #include "model/ctrltypes.h"
 #include "sysconfig/deinstall.h"
-#include "sysconfig/regaccess.h"
+#include "registry/regaccess.h"
 
 CControllerInfo* g_ControllerList = nullptr;
 

@@ -10,7 +10,7 @@
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
 #include "sysconfig/deinstall.h"
-#include "sysconfig/regaccess.h"
+#include "registry/regaccess.h"
 
 namespace {
 

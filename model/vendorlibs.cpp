@@ -14,7 +14,7 @@
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
 #include "standins/include/zevvendor.h"
-#include "sysconfig/regaccess.h"
+#include "registry/regaccess.h"
 #include "sysconfig/regwrite.h"
 #include "sysconfig/services.h"
 

@@ -9,7 +9,7 @@
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
-#include "sysconfig/regaccess.h"
+#include "registry/regaccess.h"
 
 BOOL CheckRights(HWND parent, BOOL show)
 {

@@ -6,7 +6,7 @@
 #include "infra/environment.h"
 #include "infra/msglookup.h"
 #include "model/controllerinfo.h"
-#include "sysconfig/regaccess.h"
+#include "registry/regaccess.h"
 
 namespace zevtest {
 

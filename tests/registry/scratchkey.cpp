@@ -1,4 +1,4 @@
-#include "sysconfig/scratchkey.h"
+#include "registry/scratchkey.h"
 
 #include <gtest/gtest.h>
 

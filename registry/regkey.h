@@ -10,8 +10,8 @@
 
 #include <windows.h>
 
-#include "infra/regerror.h"
-#include "infra/regvalue.h"
+#include "registry/regerror.h"
+#include "registry/regvalue.h"
 
 class CRegSecurity;
 

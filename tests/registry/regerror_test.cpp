@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "infra/regerror.h"
+#include "registry/regerror.h"
 #include "support/testutil.h"
 
 using zevtest::CapturedLog;

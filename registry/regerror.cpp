@@ -1,4 +1,4 @@
-#include "infra/regerror.h"
+#include "registry/regerror.h"
 
 #include "infra/debugfile.h"
 #include "infra/textutil.h"

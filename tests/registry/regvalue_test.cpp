@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "infra/regvalue.h"
+#include "registry/regvalue.h"
 #include "support/regscratch.h"
 
 using zevtest::Bytes;

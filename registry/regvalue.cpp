@@ -1,4 +1,4 @@
-#include "infra/regvalue.h"
+#include "registry/regvalue.h"
 
 #include <cstring>
 #include <new>

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "infra/regerror.h"
+#include "registry/regerror.h"
 
 class CRegValue : public CRegError {
 public:

@@ -1,7 +1,7 @@
 // The registry access layer against the real registry of the test prefix. Each test works on its
 // own scratch key; tests that need the fixed paths of the message table make exactly those keys
 // and remove them again.
-#include "sysconfig/regaccess.h"
+#include "registry/regaccess.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -14,11 +14,11 @@
 
 #include "infra/environment.h"
 #include "infra/msglookup.h"
-#include "infra/regkey.h"
+#include "registry/regkey.h"
 #include "model/controllerinfo.h"
 #include "support/testmedium.h"
 #include "support/testutil.h"
-#include "sysconfig/scratchkey.h"
+#include "registry/scratchkey.h"
 
 using zevtest::CapturedLog;
 using zevtest::FixedKey;

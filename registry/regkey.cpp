@@ -1,4 +1,4 @@
-#include "infra/regkey.h"
+#include "registry/regkey.h"
 
 #include <cstring>
 #include <new>

@@ -1,4 +1,4 @@
-#include "sysconfig/regaccess.h"
+#include "registry/regaccess.h"
 
 #include <cstring>
 #include <new>
@@ -6,8 +6,8 @@
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/msglookup.h"
-#include "infra/regkey.h"
-#include "infra/regvalue.h"
+#include "registry/regkey.h"
+#include "registry/regvalue.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "infra/regkey.h"
+#include "registry/regkey.h"
 #include "support/regscratch.h"
 #include "support/testutil.h"
 
