@@ -74,7 +74,7 @@ int AskPrefixed(HWND owner, int number, const char* text, BOOL errorStyle)
 int AskCancelSetup(HWND owner)
 {
     char shown[kCombined] = "";
-    switch (GetProgMode()) {
+    switch (CurrentProgramMode()) {
     case InstallMode:   CopyText(shown, sizeof shown, GetStringByID(500)); break;
     case DeleteMode:
     case DeinstallMode: CopyText(shown, sizeof shown, GetStringByID(501)); break;

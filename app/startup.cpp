@@ -100,17 +100,17 @@ void RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo)
 {
     CControllerInfo* info = g_ControllerList;
     int result = 0;
-    int mode = GetProgMode();
+    int mode = CurrentProgramMode();
     if (mode == InstallMode && !IsBlank(info->szInstallPath)) {
         char programDir[261];
         CopyText(programDir, sizeof programDir, GetProgramDir());
         CutTrailingChar(programDir, '\\');
-        if (CompareNoCase(programDir, info->szInstallPath) == 0) SetProgMode(mode = KonfigMode);
+        if (CompareNoCase(programDir, info->szInstallPath) == 0) SetCurrentProgramMode(mode = KonfigMode);
     }
     if (mode == InstallMode || mode == KonfigMode) {
         result = InstallDlgSequence(main, capiLogo, busLogo);
         DebugLog().PrintLine("InstallDlgSequence=%d", result);
-        mode = GetProgMode();
+        mode = CurrentProgramMode();
         if (result == NavNext && mode != DeinstallMode) {
             UpdateSetupMarkers(FALSE);
             int newIndex = 0;
@@ -142,7 +142,7 @@ void RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo)
         return;
     }
     // The delete completion, also for a removal chosen on the mode page that ended with 1.
-    if (GetProgMode() == DeleteMode) result = DeleteDlgSequence(main, capiLogo, busLogo);
+    if (CurrentProgramMode() == DeleteMode) result = DeleteDlgSequence(main, capiLogo, busLogo);
     if (result != NavNext) return;
     if (info->GetNumOfInstalledCtrl() != 0) {
         if (IsBlank(info->szUninstDir)) {
@@ -275,7 +275,7 @@ bool InfoOpen(HWND mainWindow, char* commandLine)
         return false;
     }
 
-    SetProgMode(GetProgramMode(commandLine));
+    SetCurrentProgramMode(GetProgramMode(commandLine));
     DebugLog().PrintLine("InfoOpen: '%s'", commandLine);
     if (Contains(commandLine, "-?")) {
         ShowHelp(mainWindow, 601);
@@ -295,7 +295,7 @@ bool InfoOpen(HWND mainWindow, char* commandLine)
     if (!g_ControllerList->GetInformation(iniPath, wait)) {
         CloseWaitWindow(wait);
         wait = nullptr;
-        int mode = GetProgMode();
+        int mode = CurrentProgramMode();
         if (mode != DeleteMode && mode != DeinstallMode) {
             g_ControllerList->ReportError(mainWindow, TRUE, FALSE);
             return false;
@@ -307,10 +307,10 @@ bool InfoOpen(HWND mainWindow, char* commandLine)
         DebugLog().ShowError();
         return false;
     }
-    if (GetProgMode() == NoMode) SetProgMode(InstallMode);
-    if (GetProgMode() == InstallMode) g_ControllerList->Changed = 1;
+    if (CurrentProgramMode() == NoMode) SetCurrentProgramMode(InstallMode);
+    if (CurrentProgramMode() == InstallMode) g_ControllerList->Changed = 1;
     if (DebugLog().IsOpen()) {
-        DebugLog().PrintLine("Programm Modus: %s", GetModeName(GetProgMode()));
+        DebugLog().PrintLine("Programm Modus: %s", GetModeName(CurrentProgramMode()));
         DebugLog().PrintLine("Betriebssystem: >>>> %s <<<<", GetOsName(GetOsId()));
     }
 

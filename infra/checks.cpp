@@ -57,7 +57,7 @@ bool IsPathValid(HWND parent, const char* path)
 {
     int code = 0;
     bool isSystemError = false;
-    if (GetProgMode() == InstallMode) {
+    if (CurrentProgramMode() == InstallMode) {
         char drive[_MAX_DRIVE] = "", dir[_MAX_DIR] = "";
         if (IsBlank(path)) {
             code = 1000;

@@ -35,8 +35,8 @@ const char* GetOsName(int osId)
     return "?";
 }
 
-int GetProgMode() { return g_ProgMode; }
-void SetProgMode(int mode) { g_ProgMode = mode; }
+int CurrentProgramMode() { return g_ProgMode; }
+void SetCurrentProgramMode(int mode) { g_ProgMode = mode; }
 
 const char* GetModeName(int mode)
 {

@@ -23,8 +23,9 @@ bool IsWinNT();          // OS ids 6 to 8
 bool IsWinNT4OrLater();  // OS ids 7 and 8
 const char* GetOsName(int osId);   // the name written to the log; "?" for WinUnknown and others
 
-int  GetProgMode();
-void SetProgMode(int mode);
+// The program mode of this run (GetProgramMode parses it from the command line).
+int  CurrentProgramMode();
+void SetCurrentProgramMode(int mode);
 const char* GetModeName(int mode); // "" for a mode without a name (0, DeinstallMode, unknown)
 
 // The directory of the program file, with its final backslash (at most 254 characters).

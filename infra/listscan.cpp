@@ -7,8 +7,6 @@
 
 namespace {
 
-bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // Copies the characters of [begin, end) that are not blanks into dst (size bytes), cut to fit.
 // Blanks are dropped before cutting, so a long run of blanks never costs room.
 void CopyWithoutBlanks(char* dst, size_t size, const char* begin, const char* end)

@@ -9,7 +9,8 @@
 
 namespace {
 
-bool IsBlankChar(char c)
+// White space of the message table's syntax: the C locale's set, vertical tab and form feed included.
+bool IsSpaceChar(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -19,7 +20,7 @@ bool IsCommentChar(char c) { return c == ';' || c == '#'; }
 
 size_t SkipBlanks(const CPackedLine& line, size_t pos)
 {
-    while (pos < line.length && IsBlankChar(line.text[pos])) ++pos;
+    while (pos < line.length && IsSpaceChar(line.text[pos])) ++pos;
     return pos;
 }
 
@@ -370,7 +371,7 @@ bool CStringTable::ParseEntry(const CPackedLine& line, size_t pos)
         if (entry.id > (UINT32_MAX - digit) / 10) return SyntaxError(line, pos);  // beyond 32 bits
         entry.id = entry.id * 10 + digit;
     }
-    if (pos >= line.length || !IsBlankChar(line.text[pos])) return SyntaxError(line, pos);
+    if (pos >= line.length || !IsSpaceChar(line.text[pos])) return SyntaxError(line, pos);
     pos = SkipBlanks(line, pos);
     if (pos >= line.length || line.text[pos] != '"') return SyntaxError(line, pos);
     if (!ReadQuoted(line, &pos, &entry.text)) return false;
@@ -426,7 +427,7 @@ bool CStringTable::ReadInsertCodes(const CPackedLine& line, size_t pos, std::vec
         bool anyDigit = false;
         for (; pos < line.length; ++pos) {
             char c = line.text[pos];
-            if (IsBlankChar(c) || IsCommentChar(c)) break;
+            if (IsSpaceChar(c) || IsCommentChar(c)) break;
             if (!IsDigitChar(c)) continue;
             anyDigit = true;
             value = value * 10 + (c - '0');

@@ -8,8 +8,6 @@ namespace {
 
 const size_t kStaticText = 256;  // 255 characters and the terminating zero
 
-bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 bool NoLeadBytes(unsigned char) { return false; }
 LeadByteTest g_IsLeadByte = NoLeadBytes;
 
@@ -120,6 +118,8 @@ const char* FindNoCase(const char* text, const char* part)
         if (!*p) return nullptr;
     }
 }
+
+bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsBlank(const char* text)
 {

@@ -21,6 +21,8 @@ char ToLowerChar(char c);
 int  CompareNoCase(const char* a, const char* b);
 const char* FindNoCase(const char* text, const char* part);   // first occurrence, or null
 
+// A space, tab, CR or LF: the characters that IsBlank and RemoveBlanks pass over.
+bool IsBlankChar(char c);
 // True when the text is absent or consists only of spaces, tabs, CR and LF.
 bool IsBlank(const char* text);
 // True when the text is present and contains a space.

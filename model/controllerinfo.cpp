@@ -301,7 +301,7 @@ BOOL CControllerInfo::IsAnyFileInUse()
         CopyText(lower, sizeof lower, target);
         ToLowerText(lower);
         // A configuration change does not touch the files of the install directory.
-        if (GetProgMode() == KonfigMode && !IsBlank(installPath) && strstr(lower, installPath)) continue;
+        if (CurrentProgramMode() == KonfigMode && !IsBlank(installPath) && strstr(lower, installPath)) continue;
         DWORD attributes = GetFileAttributesA(target);
         if (attributes == INVALID_FILE_ATTRIBUTES) continue;
         SetFileAttributesA(target, FILE_ATTRIBUTE_ARCHIVE);
@@ -406,7 +406,7 @@ BOOL CControllerInfo::FindFirstDisabledCtrl(int* index) { return FindCtrlByState
 
 BOOL CControllerInfo::ReportError(HWND parent, BOOL questionStyle, BOOL always)
 {
-    int mode = GetProgMode();
+    int mode = CurrentProgramMode();
     if (!always && (mode == DeleteMode || mode == DeinstallMode)) return TRUE;
     int id = GetErrorID();
     // To ask: the prefixed question, or the plain Yes/No question.

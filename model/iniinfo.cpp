@@ -184,7 +184,7 @@ const char* CIniInfo::GetIDriverPath()
 {
     if (IsBlank(m_IDriver)) return "";
     bool noPathYet = g_ControllerList == nullptr || IsBlank(g_ControllerList->szInstallPath);
-    if (GetProgMode() == InstallMode && noPathYet) {
+    if (CurrentProgramMode() == InstallMode && noPathYet) {
         char drive[_MAX_DRIVE] = "", dir[_MAX_DIR] = "";
         _splitpath(m_IDriver, drive, dir, nullptr, nullptr);
         char place[kValueSize];

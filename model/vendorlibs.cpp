@@ -136,7 +136,7 @@ BOOL CControllerInfo::InitCurrentCards(HWND progress)
         DebugLog().PrintLine("Pr\xfc" "fe, ob PnP Enabler l\xe4uft");
         if (ServiceGetState("pnpisa") != SERVICE_STOPPED) return fail(1041);
     }
-    bool konfig = GetProgMode() == KonfigMode;
+    bool konfig = CurrentProgramMode() == KonfigMode;
     HasRegRight = CheckRights(progress, !konfig);
     if (!konfig && !HasRegRight) return fail(1021);
 

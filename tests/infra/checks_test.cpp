@@ -35,7 +35,7 @@ TEST(InstallPath, RefusalsAndTheirMessages)
     CopyText(medium.Info().szUninstDir, sizeof medium.Info().szUninstDir, "C:\\ZEV\\UNINST");
     for (const PathCase& c : cases) {
         SCOPED_TRACE(c.path);
-        SetProgMode(c.mode);
+        SetCurrentProgramMode(c.mode);
         ScriptedUser user;
         EXPECT_EQ(c.message == 0, IsPathValid(nullptr, c.path));
         if (c.message == 0) {
@@ -52,7 +52,7 @@ TEST(InstallPath, AccessDeniedOfTheWritabilityTestShowsMessage1009)
 {
     if (GetFileAttributesA("Z:\\sys") == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no Z:\\sys";
     TestMedium medium(WinNT40);
-    SetProgMode(InstallMode);
+    SetCurrentProgramMode(InstallMode);
     char previous[MAX_PATH];
     GetCurrentDirectoryA(sizeof previous, previous);
     SetCurrentDirectoryA("Z:\\sys");  // the test directory is made in the drive's current directory

@@ -231,7 +231,7 @@ TEST(ControllerInfo, ReportErrorActsOnTheErrorId)
         TestMedium medium(c.osId, c.osId == Win95 ? zevtest::Win95SetupIni("KORVOpci") : zevtest::DemoSetupIni());
         ScriptedUser user;
         user.Answer(c.answer);
-        SetProgMode(c.mode);
+        SetCurrentProgramMode(c.mode);
         medium.Info().SetErrorID(c.errorId);
         EXPECT_EQ(c.result, medium.Info().ReportError(nullptr, FALSE, FALSE) != FALSE);
         if (!c.caption) {
@@ -253,7 +253,7 @@ TEST(ControllerInfo, ReportErrorFormatsTheMixMessage)
     medium.Info().CurrentCards[0].typ = 27;
     medium.Info().SetErrorID(1053);
     ScriptedUser user;
-    SetProgMode(InstallMode);
+    SetCurrentProgramMode(InstallMode);
     EXPECT_FALSE(medium.Info().ReportError(nullptr, TRUE, FALSE));
     ASSERT_EQ(1u, user.Boxes().size());
     const std::string& text = user.Boxes()[0].text;

@@ -143,9 +143,9 @@ TEST(SetupIni, ProposedDirectoryOnAReadOnlyDriveMovesToTheWindowsDrive)
     char previous[MAX_PATH];
     GetCurrentDirectoryA(sizeof previous, previous);
     SetCurrentDirectoryA("Z:\\sys");
-    SetProgMode(KonfigMode);
+    SetCurrentProgramMode(KonfigMode);
     EXPECT_STREQ("Z:\\sys\\IDriver", medium.Info().GetIDriverPath());  // only InstallMode moves it
-    SetProgMode(InstallMode);
+    SetCurrentProgramMode(InstallMode);
     std::string expected = std::string(1, GetWindowsDir()[0]) + ":\\sys\\IDriver";
     EXPECT_EQ(expected, medium.Info().GetIDriverPath());
     SetCurrentDirectoryA(previous);

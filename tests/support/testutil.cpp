@@ -45,7 +45,7 @@ void ProgramEnvironment::SetUp()
 void StateResetListener::OnTestStart(const ::testing::TestInfo&)
 {
     SetOsId(WinUnknown);
-    SetProgMode(NoMode);
+    SetCurrentProgramMode(NoMode);
     OverrideSystemDirectories(nullptr, nullptr);
     FetchSystemDirectories();
     SetMessageBoxResponder(UnexpectedBox);
