@@ -5,11 +5,8 @@
 // fits whole: a cut name would name another file or key.
 
 #include <cstddef>
-#include <initializer_list>
 
-// Joins the parts with a backslash between them (as JoinPath does) into out (size bytes).
-// False, with out empty, when the path does not fit.
-bool JoinKeyPath(char* out, size_t size, std::initializer_list<const char*> parts);
+#include "model/keypath.h"
 
 // The text value name of the key path into field (fieldSize bytes). A missing value gives the
 // empty text and true; a text that does not fit gives the empty field, a log line and false.
