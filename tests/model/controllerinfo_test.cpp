@@ -454,11 +454,12 @@ void ReplaceMessage(const TestMedium& medium, unsigned id, const std::string& te
     g_ControllerList = new CControllerInfo;
 }
 
-// Waits up to ten seconds for a file that a started program writes.
-bool AppearsWithin10Seconds(const std::string& path)
+// Waits up to half a minute (a loaded machine starts programs slowly) for the word that a started
+// program writes into the file.
+bool AppearsInTime(const std::string& path)
 {
-    for (int waited = 0; waited < 10000; waited += 100) {
-        if (zevtest::PathExists(path)) return true;
+    for (int waited = 0; waited < 30000; waited += 100) {
+        if (zevtest::ReadFile(path).find("ran") != std::string::npos) return true;
         Sleep(100);
     }
     return false;
@@ -474,11 +475,13 @@ TEST(ControllerInfo, ReportErrorYesStartsTheHelperProgram)
         {1018, Win95, 5514, FALSE, kIdYes, true},
         {1017, WinNT40, 5511, FALSE, kIdNo, false},
     };
+    int run = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.errorId) + (c.answer == kIdYes ? " Yes" : " No"));
         TestMedium medium(c.osId, c.osId == Win95 ? zevtest::Win95SetupIni("KORVOpci") : zevtest::DemoSetupIni());
-        // The helper program leaves a file behind (backslashes doubled for the table's escapes).
-        std::string marker = medium.Dir().File("helper-ran.txt");
+        // The helper program leaves a file behind (backslashes doubled for the table's escapes);
+        // one name per case, so that a file still held by an earlier case cannot count.
+        std::string marker = medium.Dir().File("helper-ran-" + std::to_string(++run) + ".txt");
         std::string escaped;
         for (char ch : marker) escaped += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
         ReplaceMessage(medium, static_cast<unsigned>(c.helper), "cmd.exe /c echo ran>" + escaped);
@@ -492,7 +495,7 @@ TEST(ControllerInfo, ReportErrorYesStartsTheHelperProgram)
         EXPECT_EQ(question, user.Boxes()[0].text);
         EXPECT_EQ(static_cast<unsigned>(MB_YESNO | MB_ICONQUESTION), user.Boxes()[0].style & 0xFF);
         if (c.started) {
-            EXPECT_TRUE(AppearsWithin10Seconds(marker));
+            EXPECT_TRUE(AppearsInTime(marker));
         } else {
             Sleep(2000);  // time enough for a program wrongly started to show itself
             EXPECT_FALSE(zevtest::PathExists(marker));
