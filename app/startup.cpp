@@ -6,6 +6,7 @@
 #include <new>
 
 #include "app/dialogs.h"
+#include "app/libsearch.h"
 #include "app/mainwnd.h"
 #include "app/msgbox.h"
 #include "app/sequences.h"
@@ -30,28 +31,6 @@ namespace {
 
 const char kSemaphoreName[] = "ZEV Setup Tool";
 const size_t kCommandLine = 256;  // the command line is kept to 255 characters
-
-// Libraries are loaded by name (the maker's two among them); the current directory must not be
-// part of that search, so that a planted DLL there is never loaded, while the program's own
-// directory and the system directory still serve. Where the system has SetDefaultDllDirectories
-// (Windows 7 with its loader update and later), the default directories are exactly those;
-// otherwise SetDllDirectoryA("") takes the current directory out (Windows XP SP1 and later).
-// Older systems know neither and keep their search. Wine, for one, ignores the empty
-// SetDllDirectory, so the first form comes first.
-void TakeCurrentDirectoryOutOfLibrarySearch()
-{
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    if (!kernel) return;
-    typedef BOOL(WINAPI * SetDefaultDllDirectoriesFn)(DWORD);
-    auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-    const DWORD kSearchDefaultDirs = 0x00001000;  // LOAD_LIBRARY_SEARCH_DEFAULT_DIRS
-    if (setDefault && setDefault(kSearchDefaultDirs)) return;
-    typedef BOOL(WINAPI * SetDllDirectoryFn)(LPCSTR);
-    auto setDllDirectory =
-        reinterpret_cast<SetDllDirectoryFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryA")));
-    if (setDllDirectory) setDllDirectory("");
-}
 
 bool SystemLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 

@@ -14,6 +14,7 @@
 #include "infra/textutil.h"
 #include "infra/uninstall.h"
 #include "model/ctrltypes.h"
+#include "model/regfields.h"
 #include "sysconfig/deinstall.h"
 #include "registry/regaccess.h"
 
@@ -237,9 +238,10 @@ int CControllerInfo::GetNumOfInstalledCtrl()
 {
     int count = 0;
     for (int i = 0; i < kRecords; ++i) {
-        char key[256];
-        JoinPath(RegSoft, MakeCtrlName(32, i), key, sizeof key);
-        if (RegKeyExists(key)) ++count;
+        char controllerKey[256];
+        if (JoinKeyPath(controllerKey, sizeof controllerKey, {RegSoft, MakeCtrlName(32, i)}) &&
+            RegKeyExists(controllerKey))
+            ++count;
     }
     if (count == 0 && GetOsId() == WinNT40 && GetTypeBusClass(GetSetupCardType()) == BusIsaPnP) {
         // An ISA Plug and Play controller of NT 4.0 is known to the hardware tree before the
@@ -277,9 +279,9 @@ BOOL CControllerInfo::IsControllerInstalled(int index)
 {
     BOOL installed = FALSE;
     if (index >= 0 && index < kRecords) {
-        char key[256];
-        JoinPath(RegSoft, MakeCtrlName(32, index), key, sizeof key);
-        installed = RegKeyExists(key);
+        char controllerKey[256];
+        installed = JoinKeyPath(controllerKey, sizeof controllerKey, {RegSoft, MakeCtrlName(32, index)}) &&
+                    RegKeyExists(controllerKey);
     }
     DebugLog().Print("CCI IsControllerInstalled %d ", index);
     DebugLog().PrintLine(installed ? "TRUE" : "FALSE");
@@ -321,7 +323,7 @@ BOOL CControllerInfo::IsFirstCtrlLoaded(int ignored)
     (void)ignored;
     if (GetNumOfActivatedCtrl() == 0) return FALSE;
     char text[256] = "";
-    return IsCtrlLoaded(0, text);
+    return IsCtrlLoaded(0, text, sizeof text);
 }
 
 BOOL CControllerInfo::ShowAllCtrl(BOOL currentOnly)
@@ -437,7 +439,8 @@ BOOL CControllerInfo::ReportError(HWND parent, BOOL questionStyle, BOOL always)
     case 1021:
         return FALSE;
     case 1040:
-        ShowWarning(parent, id, m_ErrorText ? m_ErrorText : "");
+        // The library's own texts; without them the message itself rather than an empty box.
+        ShowWarning(parent, id, m_ErrorText);
         return FALSE;
     case 1053: {
         char first[256], setup[256], text[1024];
@@ -475,10 +478,10 @@ void CControllerInfo::InitInstallPaths()
         for (int i = 0; i < NumOfCtrlSlots && i < kRecords; ++i) {
             CurrentCard& record = CurrentCards[i];
             if (!record.Present) continue;
-            char key[256];
-            JoinPath(RegSoft, record.CtrlName, key, sizeof key);
+            char controllerKey[256];
+            if (!JoinKeyPath(controllerKey, sizeof controllerKey, {RegSoft, record.CtrlName})) continue;
             int pending = 0;
-            RegGetValue(key, GetStringByID(2100), &pending);
+            RegGetValue(controllerKey, GetStringByID(2100), &pending);
             if (pending != 0 && record.State != StateDisabled) record.State = StateNew;
         }
     }
@@ -549,8 +552,8 @@ void CControllerInfo::InitRegistryInfo()
 {
     DebugLog().PrintLine("CCI InitRegistryInfo");
     if (IsWinNT()) {
-        if (IsBlank(RegSoft)) RegGetSoftPath(RegSoft, GetStringByID(2125));
-        if (IsBlank(RegSoft)) RegGetSoftPath(RegSoft, GetStringByID(2019));
+        if (IsBlank(RegSoft)) FindSoftPathField(RegSoft, sizeof RegSoft, GetStringByID(2125));
+        if (IsBlank(RegSoft)) FindSoftPathField(RegSoft, sizeof RegSoft, GetStringByID(2019));
         if (IsBlank(RegSoft)) {
             // The first free number below the software root.
             char root[256];

@@ -10,6 +10,7 @@
 #include "model/iniinfo.h"
 
 class CStringTable;
+struct ZevCtrlEntry;
 
 // Controller states.
 enum CtrlState { StateEnabled = 0, StateDisabled = 1, StateNew = 2, StateDefault = 3 };
@@ -53,8 +54,9 @@ public:
     virtual BOOL IsControllerPresent(int index);
     virtual BOOL IsControllerInstalled(int index);
     virtual int GetNumOfCtrlSlots() const;
-    virtual BOOL GetHardInfo(int index, CurrentCard* record, char* errorText);
-    virtual BOOL IsCtrlLoaded(int index, char* errorText);
+    // errorText (errorTextSize bytes) gets the message of a failure, or is emptied.
+    virtual BOOL GetHardInfo(int index, CurrentCard* record, char* errorText, size_t errorTextSize);
+    virtual BOOL IsCtrlLoaded(int index, char* errorText, size_t errorTextSize);
     virtual BOOL IsAnyFileInUse();
     virtual BOOL IsFirstCtrlLoaded(int ignored);
     virtual BOOL ShowAllCtrl(BOOL currentOnly);
@@ -120,8 +122,19 @@ public:
     int m_FileInUseResult;   // cached TRUE result of IsAnyFileInUse
 
 private:
+    // What InitCurrentCards does after the configuration library's result code.
+    enum ConfigStatusAction { ReadTheRecords, StopFailed, StopNothingConfigured };
+
     int SlotsForCardType();
     void ResetRecord(int index);
+    // Keeps the error ID and logs its message text; FALSE.
+    BOOL StopWithError(int id);
+    ConfigStatusAction ActOnConfigStatus(void* configurationObject);
+    void ReadRecord(int index, const ZevCtrlEntry* entry, int bus);
+    bool IsAutoCompressSet(const char* ctrlName);
+    void ReadInfFileName(CurrentCard* record, int bus);
+    BOOL CheckMixOfControllers();
+    void ReadCardDetails(HWND progress);
 };
 
 // The one controller info object of the run (null before start-up creates it).

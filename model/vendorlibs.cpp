@@ -13,6 +13,7 @@
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
+#include "model/regfields.h"
 #include "standins/include/zevvendor.h"
 #include "registry/regaccess.h"
 #include "sysconfig/regwrite.h"
@@ -20,7 +21,8 @@
 
 namespace {
 
-const size_t kErrorText = 256;  // the callers' error text buffers
+const size_t kErrorText = 256;  // error texts of the hardware library's operations
+const size_t kRegText = 256;    // key paths, and texts of the registry access layer
 const UINT kProgressText = WM_USER + 1;
 
 // A library loaded for one operation; freed when the operation returns.
@@ -64,9 +66,13 @@ private:
     ReleaseFn m_Release;
 };
 
-void SetText(char* text, const char* value)
+// The caller's error text is for the user and the log: one that does not fit its buffer is cut
+// there, and the log says so.
+void SetText(char* text, size_t size, const char* value)
 {
-    if (text) CopyText(text, kErrorText, value);
+    if (!text || size == 0) return;
+    CopyText(text, size, value);
+    if (strlen(value) >= size) DebugLog().PrintLine("CCI Fehlertext gek\xfcrzt");
 }
 
 // The protocol number of a ":PROTOCOL" parameter ("DSS1 0", "NI1 3"): its last character when
@@ -122,96 +128,136 @@ BOOL CControllerInfo::InitCurrentCards(HWND progress)
 {
     DebugLog().PrintLine("CCI InitCurrentCards");
     int bus = GetTypeBusClass(GetSetupCardType());
-    auto fail = [this](int id) {
-        SetErrorID(id);
-        DebugLog().PrintLine("%s", GetStringByID(static_cast<unsigned>(id)));
-        return FALSE;
-    };
     if (IsWin9x() && bus == BusUsb) {
         DebugLog().PrintLine("USB Supplement installiert?");
-        if (!RegKeyExists("Enum\\USB")) return fail(1042);
+        if (!RegKeyExists("Enum\\USB")) return StopWithError(1042);
     }
-    if (GetOsId() == WinNT351 && bus == BusIsaPnP) return fail(1054);
+    if (GetOsId() == WinNT351 && bus == BusIsaPnP) return StopWithError(1054);
     if (IsWinNT() && bus == BusIsaPnP) {
         DebugLog().PrintLine("Pr\xfc" "fe, ob PnP Enabler l\xe4uft");
-        if (ServiceGetState("pnpisa") != SERVICE_STOPPED) return fail(1041);
+        if (ServiceGetState("pnpisa") != SERVICE_STOPPED) return StopWithError(1041);
     }
     bool konfig = CurrentProgramMode() == KonfigMode;
     HasRegRight = CheckRights(progress, !konfig);
-    if (!konfig && !HasRegRight) return fail(1021);
+    if (!konfig && !HasRegRight) return StopWithError(1021);
 
     {
         Library library(ZEV_CFG_DLL_NAME);
-        if (!library) return fail(3008);
+        if (!library) return StopWithError(3008);
         auto getConfig = library.Find<GetIsdnCfgFn>(ZEV_EXPORT_GET_CFG);
         auto releaseConfig = library.Find<ReleaseIsdnCfgFn>(ZEV_EXPORT_RELEASE_CFG);
-        if (!getConfig || !releaseConfig) return fail(3009);
+        if (!getConfig || !releaseConfig) return StopWithError(3009);
         LibraryObject<ZevConfig, ReleaseIsdnCfgFn> config(getConfig(), releaseConfig);
-        if (!config.Get()) return fail(3010);
-
-        int status = config->ops->GetStatus(config.Get());
-        if (status == -27) {
-            SetErrorID(1051);
-            if (!IsDebugMode()) return FALSE;
-        } else if ((status == -19 || status == -20) && IsWinNT()) {
-            return TRUE;  // nothing configured yet: the records stay as they are
-        } else if (status == -1) {
-            SetErrorID(1018);
-            if (!IsWinNT()) return FALSE;
-        } else if (status != 0 && status != -30) {
-            StoreErrStr(config.Get());
-            if (!IsWinNT() && !IsDebugMode()) return FALSE;
+        if (!config.Get()) return StopWithError(3010);
+        switch (ActOnConfigStatus(config.Get())) {
+        case StopFailed:
+            return FALSE;
+        case StopNothingConfigured:
+            return TRUE;  // the records stay as they are
+        case ReadTheRecords:
+            break;
         }
-
-        for (int i = 0; i < kZevNumEntries; ++i) {
-            const ZevCtrlEntry& entry = config->entries[i];
-            CurrentCard& record = CurrentCards[i];
-            record.Present = entry.present;
-            record.typ = entry.type;
-            record.IOAddress = entry.ioBase;
-            record.IRQ = entry.irq;
-            CopyText(record.CtrlName, sizeof record.CtrlName, MakeCtrlName(record.typ, i));
-
-            char key[256], parameters[256], compress[256] = "";
-            JoinPath(RegSoft, record.CtrlName, key, sizeof key);
-            JoinPath(key, GetStringByID(2035), parameters, sizeof parameters);
-            JoinPath(parameters, GetStringByID(2037), key, sizeof key);
-            RegGetValue(key, GetStringByID(2099), compress);
-            record.isAutoCompress = CompareNoCase(compress, "\\x01") == 0;
-
-            if (entry.present) record.State = StateEnabled;
-            if (entry.disabled) record.State = StateDisabled;
-            record.ServerProtocol = ProtoNone;
-
-            if (IsWin9x()) {
-                JoinPath(RegSoft, record.CtrlName, key, sizeof key);
-                RegGetValue(key, GetStringByID(2092), record.InfFileName);
-            } else if (GetOsId() == WinNT40 && bus == BusIsaPnP) {
-                char index[16];
-                FormatText(index, sizeof index, "%04u", static_cast<unsigned>(AktController));
-                JoinPath(GetStringByID(2079), GetStringByID(2135), key, sizeof key);
-                JoinPath(key, GetStringByID(2133), parameters, sizeof parameters);
-                JoinPath(parameters, index, key, sizeof key);
-                RegGetValue(key, GetStringByID(2092), record.InfFileName);
-            }
-            if (entry.params) ReadParameters(entry.params->list, record);
-        }
+        for (int i = 0; i < kZevNumEntries; ++i) ReadRecord(i, &config->entries[i], bus);
     }
 
-    // The mix of controllers this setup can handle.
+    if (!CheckMixOfControllers()) return FALSE;
+    ReadCardDetails(progress);
+    if (bus == BusSerial && !AnyComPortOpens()) return StopWithError(2123);
+    return TRUE;
+}
+
+BOOL CControllerInfo::StopWithError(int id)
+{
+    SetErrorID(id);
+    DebugLog().PrintLine("%s", GetStringByID(static_cast<unsigned>(id)));
+    return FALSE;
+}
+
+// Whether the records are read after the configuration library's result code. An error ID that
+// is set on the way on stays for the pages to report.
+CControllerInfo::ConfigStatusAction CControllerInfo::ActOnConfigStatus(void* configurationObject)
+{
+    ZevConfig* config = static_cast<ZevConfig*>(configurationObject);
+    int status = config->ops->GetStatus(config);
+    if (status == 0 || status == -30) return ReadTheRecords;
+    if (status == -27) {
+        SetErrorID(1051);
+        return IsDebugMode() ? ReadTheRecords : StopFailed;
+    }
+    if ((status == -19 || status == -20) && IsWinNT()) return StopNothingConfigured;
+    if (status == -1) {
+        SetErrorID(1018);
+        return IsWinNT() ? ReadTheRecords : StopFailed;
+    }
+    StoreErrStr(config);
+    return IsWinNT() || IsDebugMode() ? ReadTheRecords : StopFailed;
+}
+
+void CControllerInfo::ReadRecord(int index, const ZevCtrlEntry* entry, int bus)
+{
+    CurrentCard& record = CurrentCards[index];
+    record.Present = entry->present;
+    record.typ = entry->type;
+    record.IOAddress = entry->ioBase;
+    record.IRQ = entry->irq;
+    CopyText(record.CtrlName, sizeof record.CtrlName, MakeCtrlName(record.typ, index));
+    record.isAutoCompress = IsAutoCompressSet(record.CtrlName);
+    if (entry->present) record.State = StateEnabled;
+    if (entry->disabled) record.State = StateDisabled;
+    record.ServerProtocol = ProtoNone;
+    ReadInfFileName(&record, bus);
+    if (entry->params) ReadParameters(entry->params->list, record);
+}
+
+bool CControllerInfo::IsAutoCompressSet(const char* ctrlName)
+{
+    char parametersKey[kRegText];
+    if (!JoinKeyPath(parametersKey, sizeof parametersKey, {RegSoft, ctrlName, GetStringByID(2035), GetStringByID(2037)}))
+        return false;
+    char value[kRegText] = "";
+    RegGetValue(parametersKey, GetStringByID(2099), value);
+    // The switch is kept as the four characters backslash, x, 0, 1, not as one byte.
+    return CompareNoCase(value, "\\x01") == 0;
+}
+
+void CControllerInfo::ReadInfFileName(CurrentCard* record, int bus)
+{
+    if (IsWin9x()) {
+        char controllerKey[kRegText];
+        if (JoinKeyPath(controllerKey, sizeof controllerKey, {RegSoft, record->CtrlName}))
+            ReadTextField(controllerKey, GetStringByID(2092), record->InfFileName, sizeof record->InfFileName);
+    } else if (GetOsId() == WinNT40 && bus == BusIsaPnP) {
+        // NT 4.0 keeps the ISA Plug and Play controllers in the device class of the control set.
+        char index[16], deviceKey[kRegText];
+        FormatText(index, sizeof index, "%04u", static_cast<unsigned>(AktController));
+        if (JoinKeyPath(deviceKey, sizeof deviceKey,
+                        {GetStringByID(2079), GetStringByID(2135), GetStringByID(2133), index}))
+            ReadTextField(deviceKey, GetStringByID(2092), record->InfFileName, sizeof record->InfFileName);
+    }
+}
+
+// The mix of controllers this setup can handle.
+BOOL CControllerInfo::CheckMixOfControllers()
+{
     int passive = 0, active = 0;
     for (const CurrentCard& record : CurrentCards) {
-        if (record.Present && record.typ == 0) return fail(1002);
+        if (record.Present && record.typ == 0) return StopWithError(1002);
         if (record.typ == 0) continue;
         if (IsActiveType(record.typ))
             ++active;
         else
             ++passive;
     }
-    if (passive && active) return fail(1017);
-    if (passive > 1) return fail(1019);
-    if (passive == 1 && CurrentCards[0].typ != GetSetupCardType()) return fail(1053);
+    if (passive && active) return StopWithError(1017);
+    if (passive > 1) return StopWithError(1019);
+    if (passive == 1 && CurrentCards[0].typ != GetSetupCardType()) return StopWithError(1053);
+    return TRUE;
+}
 
+// Serial number and revision of each present controller and, in the server edition, its
+// protocols as the registry keeps them.
+void CControllerInfo::ReadCardDetails(HWND progress)
+{
     for (int i = 0; i < NumOfCtrlSlots && i < kZevNumEntries; ++i) {
         if (progress) {
             char text[256];
@@ -221,17 +267,15 @@ BOOL CControllerInfo::InitCurrentCards(HWND progress)
         }
         CurrentCard& record = CurrentCards[i];
         if (!record.Present) continue;
-        char text[256] = "";
-        GetHardInfo(i, &record, text);
+        char errorText[kErrorText] = "";
+        GetHardInfo(i, &record, errorText, sizeof errorText);
         if (IsServerEdition()) {
-            char value[256] = "";
+            char value[kRegText] = "";
             record.ServerProtocol = RegGetCtrlValue(i, GetStringByID(2032), value) ? ParseProtocolName(value) : ProtoP2M;
             value[0] = '\0';
             record.Protocol = RegGetCtrlValue(i, GetStringByID(2031), value) ? ParseProtocolName(value) : ProtoDSS1;
         }
     }
-    if (bus == BusSerial && !AnyComPortOpens()) return fail(2123);
-    return TRUE;
 }
 
 void CControllerInfo::StoreErrStr(void* configurationObject)
@@ -259,38 +303,40 @@ void CControllerInfo::StoreErrStr(void* configurationObject)
     SetErrorID(1040);
 }
 
-BOOL CControllerInfo::GetHardInfo(int index, CurrentCard* record, char* errorText)
+BOOL CControllerInfo::GetHardInfo(int index, CurrentCard* record, char* errorText, size_t errorTextSize)
 {
     DebugLog().PrintLine("CCI GetHardInfo");
     if (!record) return FALSE;
     record->SerialNumber[0] = record->Revision[0] = '\0';
-    SetText(errorText, "");
+    SetText(errorText, errorTextSize, "");
     CCtrlTypeTable* table = GetTypeTable();
     if (!table || !table->HasSerialNumber(record->typ)) {
         DebugLog().PrintLine("Ctrl ohne SerNum");
         return TRUE;
     }
-    auto fail = [&](int id, const char* logFormat) {
+    // Logs the message text with logFormat, hands it to the caller and keeps the error ID.
+    auto failWithTextAndError = [&](int id, const char* logFormat) {
         const char* text = GetStringByID(static_cast<unsigned>(id));
         DebugLog().PrintLine(logFormat, text);
-        SetText(errorText, text);
+        SetText(errorText, errorTextSize, text);
         SetErrorID(id);
         return FALSE;
     };
 
     Library library(ZEV_HARD_DLL_NAME);
-    if (!library) return fail(3000, "%s");
+    if (!library) return failWithTextAndError(3000, "%s");
     auto getHardware = library.Find<GetIsdnHardwareFn>(ZEV_EXPORT_GET_HARDWARE);
-    if (!getHardware) return fail(3001, "%s 1");
+    if (!getHardware) return failWithTextAndError(3001, "%s 1");
+    // The release is looked up before the object is made: an object that could not be given
+    // back would stay behind in the library.
     auto releaseHardware = library.Find<ReleaseIsdnHardwareFn>(ZEV_EXPORT_RELEASE_HARDWARE);
-    ZevHardware* made = getHardware(record->typ);
-    if (!releaseHardware) return fail(3001, "%s 2");  // an object without a release cannot be given back
-    LibraryObject<ZevHardware, ReleaseIsdnHardwareFn> hardware(made, releaseHardware);
-    if (!hardware.Get()) return fail(1002, "%s");
+    if (!releaseHardware) return failWithTextAndError(3001, "%s 2");
+    LibraryObject<ZevHardware, ReleaseIsdnHardwareFn> hardware(getHardware(record->typ), releaseHardware);
+    if (!hardware.Get()) return failWithTextAndError(1002, "%s");
 
     int32_t state = 0, flag = 0;
     hardware->ops->GetReadiness(hardware.Get(), &state, &flag);
-    if (state != 2 && flag != 0) return fail(3011, "%s 3");
+    if (state != 2 && flag != 0) return failWithTextAndError(3011, "%s 3");
 
     char serial[kZevTextSize + 1] = "";
     int code = hardware->ops->ReadSerialNumber(hardware.Get(), record->IOAddress, serial);
@@ -302,7 +348,7 @@ BOOL CControllerInfo::GetHardInfo(int index, CurrentCard* record, char* errorTex
         int id = code == 3 ? 3005 : code == 4 ? 3006 : code == 6 ? 3003 : 3007;
         FormatMessageArgs(text, sizeof text, GetStringByID(static_cast<unsigned>(id)), {index});
         DebugLog().PrintLine("Fehler '%s'", text);
-        SetText(errorText, text);
+        SetText(errorText, errorTextSize, text);
         SetErrorID(id);
         CopyText(record->SerialNumber, sizeof record->SerialNumber, GetStringByID(1202));
         return FALSE;
@@ -310,11 +356,11 @@ BOOL CControllerInfo::GetHardInfo(int index, CurrentCard* record, char* errorTex
 
     // Code 5: the card answers through the CAPI object.
     auto getCapi = library.Find<GetZEV_CapiFn>(ZEV_EXPORT_GET_CAPI);
-    if (!getCapi) return fail(3001, "%s 4");
+    if (!getCapi) return failWithTextAndError(3001, "%s 4");
     auto releaseCapi = library.Find<ReleaseZEV_CapiFn>(ZEV_EXPORT_RELEASE_CAPI);
-    if (!releaseCapi) return fail(3001, "%s 5");
+    if (!releaseCapi) return failWithTextAndError(3001, "%s 5");
     LibraryObject<ZevCapi, ReleaseZEV_CapiFn> capi(getCapi(), releaseCapi);
-    if (!capi.Get()) return fail(3002, "%s");
+    if (!capi.Get()) return failWithTextAndError(3002, "%s");
     char texts[6][kZevTextSize + 1] = {};
     int32_t io = record->IOAddress, irq = record->IRQ;
     capi->ops->GetCtrlInfo(capi.Get(), index, &io, &irq, texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]);
@@ -327,29 +373,31 @@ BOOL CControllerInfo::GetHardInfo(int index, CurrentCard* record, char* errorTex
     return TRUE;
 }
 
-BOOL CControllerInfo::IsCtrlLoaded(int index, char* errorText)
+BOOL CControllerInfo::IsCtrlLoaded(int index, char* errorText, size_t errorTextSize)
 {
     DebugLog().PrintLine("CCI IsCtrlLoaded %d ", index);
-    SetText(errorText, "");
-    auto fail = [&](int id, const char* logFormat) {
+    SetText(errorText, errorTextSize, "");
+    // Logs the message text with logFormat and hands it to the caller; the error ID is not
+    // this operation's to touch.
+    auto failWithTextOnly = [&](int id, const char* logFormat) {
         const char* text = GetStringByID(static_cast<unsigned>(id));
         DebugLog().PrintLine(logFormat, text);
-        SetText(errorText, text);
+        SetText(errorText, errorTextSize, text);
         return FALSE;
     };
     Library library(ZEV_HARD_DLL_NAME);
-    if (!library) return fail(3000, "%s");
+    if (!library) return failWithTextOnly(3000, "%s");
     auto getCapi = library.Find<GetZEV_CapiFn>(ZEV_EXPORT_GET_CAPI);
-    if (!getCapi) return fail(3001, "%s 1");
+    if (!getCapi) return failWithTextOnly(3001, "%s 1");
     auto releaseCapi = library.Find<ReleaseZEV_CapiFn>(ZEV_EXPORT_RELEASE_CAPI);
-    if (!releaseCapi) return fail(3001, "%s 2");
+    if (!releaseCapi) return failWithTextOnly(3001, "%s 2");
     LibraryObject<ZevCapi, ReleaseZEV_CapiFn> capi(getCapi(), releaseCapi);
-    if (!capi.Get()) return fail(3002, "%s");
+    if (!capi.Get()) return failWithTextOnly(3002, "%s");
 
     if (capi->ops->IsUnavailable(capi.Get()) != 0) {
         const char* text = GetStringByID(1034);
         DebugLog().PrintLine("%s", text);
-        SetText(errorText, text);
+        SetText(errorText, errorTextSize, text);
         return TRUE;
     }
     unsigned char profile[kZevProfileSize * 2] = {};

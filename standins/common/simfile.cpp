@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,6 +75,27 @@ bool ListContains(const char* section, const char* key, int32_t number)
         if (ParseNumber(item, &value) && value == number) return true;
     }
     return false;
+}
+
+void Trace(const char* format, ...)
+{
+    char path[MAX_PATH];
+    if (!ReadText("Trace", "File", path, sizeof path) || path[0] == '\0') return;
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    int length = vsnprintf(line, sizeof line - 2, format, args);
+    va_end(args);
+    if (length < 0) return;
+    if (length > static_cast<int>(sizeof line) - 3) length = static_cast<int>(sizeof line) - 3;
+    line[length++] = '\r';
+    line[length++] = '\n';
+    HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, line, static_cast<DWORD>(length), &written, nullptr);
+    CloseHandle(file);
 }
 
 }  // namespace zevsim

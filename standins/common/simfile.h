@@ -16,5 +16,8 @@ int32_t ReadNumber(const char* section, const char* key, int32_t def);
 bool HasSection(const char* section);
 // True when number appears in the value of key, a list of numbers split by blanks or commas.
 bool ListContains(const char* section, const char* key, int32_t number);
+// Appends one line, formatted like printf, to the file that [Trace] File names; nothing when it
+// names none. Tests read it to see which objects the libraries made and took back.
+void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace zevsim

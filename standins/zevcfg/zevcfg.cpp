@@ -66,17 +66,22 @@ void FillEntries(ConfigObject& cfg)
 
 extern "C" ZevConfig* ZEV_EXPORTCALL GetIsdnCfg(void)
 {
-    if (zevsim::ReadNumber("Config", "Null", 0) != 0) return nullptr;
+    if (zevsim::ReadNumber("Config", "Null", 0) != 0) {
+        zevsim::Trace("GetIsdnCfg null");
+        return nullptr;
+    }
     ConfigObject* cfg = new ConfigObject();   // value-initialised: unread fields are 0
     cfg->ops = &kConfigOps;
     cfg->status = zevsim::ReadNumber("Config", "Result", 0);
     cfg->hasText[0] = zevsim::ReadText("Config", "ErrorText1", cfg->texts[0], kErrorTextSize);
     cfg->hasText[1] = zevsim::ReadText("Config", "ErrorText2", cfg->texts[1], kErrorTextSize);
     FillEntries(*cfg);
+    zevsim::Trace("GetIsdnCfg");
     return cfg;
 }
 
 extern "C" void ZEV_EXPORTCALL ReleaseIsdnCfg(ZevConfig* cfg)
 {
+    zevsim::Trace("ReleaseIsdnCfg");
     delete static_cast<ConfigObject*>(cfg);
 }

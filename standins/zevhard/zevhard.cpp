@@ -134,28 +134,38 @@ const ZevCapiOps kCapiOps = {
 
 extern "C" ZevHardware* ZEV_EXPORTCALL GetIsdnHardware(int32_t type)
 {
-    if (zevsim::ListContains("Hardware", "NullTypes", type)) return nullptr;
+    if (zevsim::ListContains("Hardware", "NullTypes", type)) {
+        zevsim::Trace("GetIsdnHardware %d null", static_cast<int>(type));
+        return nullptr;
+    }
     HardwareObject* hardware = new HardwareObject();
     hardware->ops = &kHardwareOps;
     hardware->type = type;
+    zevsim::Trace("GetIsdnHardware %d", static_cast<int>(type));
     return hardware;
 }
 
 extern "C" void ZEV_EXPORTCALL ReleaseIsdnHardware(ZevHardware* hardware)
 {
+    zevsim::Trace("ReleaseIsdnHardware");
     delete static_cast<HardwareObject*>(hardware);
 }
 
 extern "C" ZevCapi* ZEV_EXPORTCALL GetZEV_Capi(void)
 {
-    if (zevsim::ReadNumber("Capi", "Null", 0) != 0) return nullptr;
+    if (zevsim::ReadNumber("Capi", "Null", 0) != 0) {
+        zevsim::Trace("GetZEV_Capi null");
+        return nullptr;
+    }
     CapiObject* capi = new CapiObject();
     capi->ops = &kCapiOps;
     zevsim::FindControllers(capi->slots);
+    zevsim::Trace("GetZEV_Capi");
     return capi;
 }
 
 extern "C" void ZEV_EXPORTCALL ReleaseZEV_Capi(ZevCapi* capi)
 {
+    zevsim::Trace("ReleaseZEV_Capi");
     delete static_cast<CapiObject*>(capi);
 }

@@ -137,24 +137,4 @@ TEST(Medium, BrokenSetupIniIsRefusedWithItsMessage)
     }
 }
 
-TEST(Controllers, MakersLibrariesAreNotLoadedFromTheCurrentDirectory)
-{
-    Scenario scenario("nt40");
-    // The libraries lie only in the current directory, not beside the program.
-    std::string planted = "C:\\zevtest\\e2e-planted";
-    zevtest::RemoveTree(planted);
-    CreateDirectoryA(planted.c_str(), nullptr);
-    for (const char* name : {"ZEVCFG.DLL", "ZEVHARD.DLL"}) {
-        MoveFileA((scenario.MediumDir() + name).c_str(), (planted + "\\" + name).c_str());
-    }
-    scenario.SetCurrentDirectory(planted);
-    zevtest::Simulation simulation("[Config]\r\nRegistry=0\r\n[Slot0]\r\nType=36\r\nIoBase=0x300\r\nIrq=5\r\n");
-    SetupRun run = scenario.Run("-Log");
-    zevtest::RemoveTree(planted);
-    ASSERT_FALSE(run.timedOut);
-    // Not found: the controller of the simulation file stays unknown.
-    EXPECT_TRUE(Has(run.log, "\tBaseAddress     :0\n")) << run.log;
-    EXPECT_TRUE(Has(run.log, "\tState           :Default\n")) << run.log;
-}
-
 }  // namespace

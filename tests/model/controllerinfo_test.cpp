@@ -2,10 +2,15 @@
 
 #include <windows.h>
 
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "infra/environment.h"
+#include "infra/msgboxseam.h"
 #include "infra/msglookup.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
@@ -230,7 +235,7 @@ TEST(ControllerInfo, ReportErrorActsOnTheErrorId)
         SCOPED_TRACE(c.errorId);
         TestMedium medium(c.osId, c.osId == Win95 ? zevtest::Win95SetupIni("KORVOpci") : zevtest::DemoSetupIni());
         ScriptedUser user;
-        user.Answer(c.answer);
+        if (c.caption) user.Answer(c.answer);
         SetCurrentProgramMode(c.mode);
         medium.Info().SetErrorID(c.errorId);
         EXPECT_EQ(c.result, medium.Info().ReportError(nullptr, FALSE, FALSE) != FALSE);
@@ -253,6 +258,7 @@ TEST(ControllerInfo, ReportErrorFormatsTheMixMessage)
     medium.Info().CurrentCards[0].typ = 27;
     medium.Info().SetErrorID(1053);
     ScriptedUser user;
+    user.Answer(kIdOk);
     SetCurrentProgramMode(InstallMode);
     EXPECT_FALSE(medium.Info().ReportError(nullptr, TRUE, FALSE));
     ASSERT_EQ(1u, user.Boxes().size());
@@ -297,6 +303,204 @@ TEST(ControllerInfo, CapiIdentifierFromTheLastKeyName)
     EXPECT_STREQ("ZEV CAPI", medium.Info().CAPI_Identifier);
     medium.Info().GetCAPI_Identifier("X\\ThisNameIsFarTooLongForTheIdentifier");
     EXPECT_EQ(19u, strlen(medium.Info().CAPI_Identifier));  // cut to its buffer
+}
+
+TEST(ControllerInfo, ASoftwareKeyPathTooLongForItsFieldIsNotTaken)
+{
+    const std::string root = "SOFTWARE\\ZEV\\ISDN\\";
+    const struct { size_t length; bool taken; } cases[] = {{254, true}, {255, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        SoftwareKeys keys;
+        TestMedium medium(WinNT40);
+        CControllerInfo& info = medium.Info();
+        std::string path = root + std::string(c.length - root.size(), 'k');
+        ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, path));
+        HKEY key;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &key));
+        std::string manufacturer = GetStringByID(2125);
+        RegSetValueExA(key, GetStringByID(2017), 0, REG_SZ, reinterpret_cast<const BYTE*>(manufacturer.c_str()),
+                       static_cast<DWORD>(manufacturer.size() + 1));
+        RegCloseKey(key);
+        info.RegSoft[0] = '\0';
+        info.InitRegistryInfo();
+        // A path that does not fit names no key of ours: the first free number is taken instead.
+        EXPECT_EQ(c.taken ? path : root + "1", info.RegSoft);
+        // (Log lines end after 255 characters.)
+        EXPECT_EQ(!c.taken, medium.Log().Contains("CCI Pfad zu lang: '" + path.substr(0, 200)));
+    }
+}
+
+// A file opened without sharing, as a running driver or program holds it.
+class HeldOpen {
+public:
+    explicit HeldOpen(const std::string& path)
+        : m_File(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr))
+    {
+        EXPECT_NE(INVALID_HANDLE_VALUE, m_File) << path;
+    }
+    ~HeldOpen() { Release(); }
+    void Release()
+    {
+        if (m_File != INVALID_HANDLE_VALUE) CloseHandle(m_File);
+        m_File = INVALID_HANDLE_VALUE;
+    }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+
+private:
+    HANDLE m_File;
+};
+
+std::string UpperCase(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+TEST(ControllerInfo, AnyFileInUseAmongTheCopyTargets)
+{
+    // One target in the install directory, one in the Windows directory, one that does not exist.
+    const std::string ini = "[Setup]\r\nOS=winnt\r\nDriver=sys\r\nCardType=R3pci\r\nSections=Programs,Win\r\n"
+                            "[Programs]\r\nprog.dll=prog.dll,1,0,0,0,0,0,16\r\nmissing.dll=missing.dll,1,0,0,0,0,0,16\r\n"
+                            "[Win]\r\nwin.dll=win.dll,1,0,0,0,0,0,16\r\n";
+    const struct {
+        const char* what;
+        int mode;
+        const char* held;    // the target held open, or null
+        bool readOnly;       // prog.dll is read-only
+        bool inUse;
+    } cases[] = {
+        {"nothing held", InstallMode, nullptr, false, false},
+        {"a read-only target is not in use", InstallMode, nullptr, true, false},
+        {"held in the install directory", InstallMode, "inst\\prog.dll", false, true},
+        {"a configuration change leaves the install directory alone", KonfigMode, "inst\\prog.dll", false, false},
+        {"held in the Windows directory", KonfigMode, "win\\win.dll", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestMedium medium(WinNT40, ini);
+        CControllerInfo& info = medium.Info();
+        const zevtest::ScratchDir& dir = medium.Dir();
+        CreateDirectoryA(dir.File("inst").c_str(), nullptr);
+        CreateDirectoryA(dir.File("win").c_str(), nullptr);
+        dir.Write("inst\\prog.dll", "sixteen bytes...");
+        dir.Write("win\\win.dll", "sixteen bytes...");
+        OverrideSystemDirectories(dir.File("win").c_str(), dir.File("sys").c_str());
+        ASSERT_TRUE(info.CIniInfo::GetInformation(medium.IniPath().c_str()));
+        // The install path is compared without regard to case.
+        CopyText(info.szInstallPath, sizeof info.szInstallPath, UpperCase(dir.File("inst")).c_str());
+        SetCurrentProgramMode(c.mode);
+        const std::string prog = dir.File("inst\\prog.dll");
+        if (c.readOnly) SetFileAttributesA(prog.c_str(), FILE_ATTRIBUTE_READONLY);
+        DWORD attributes = GetFileAttributesA(prog.c_str());
+
+        std::unique_ptr<HeldOpen> held;
+        if (c.held) held.reset(new HeldOpen(dir.File(c.held)));
+        EXPECT_EQ(c.inUse, info.IsAnyFileInUse() != FALSE);
+        held.reset();
+        EXPECT_EQ(attributes, GetFileAttributesA(prog.c_str()));  // given back as they were
+        // A file found in use stays in use for the run: the copy must not be tried.
+        EXPECT_EQ(c.inUse, info.IsAnyFileInUse() != FALSE);
+        SetFileAttributesA(prog.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+TEST(ControllerInfo, ReportErrorShowsTheConfigurationLibrarysText)
+{
+    const struct { const char* stored; bool ownText; } cases[] = {
+        {"Karte fehlt\nCode 42", true},
+        {nullptr, false},  // nothing stored: the message itself, never an empty box
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        TestMedium medium(WinNT40);
+        CControllerInfo& info = medium.Info();
+        if (c.stored) {
+            info.m_ErrorText = new char[strlen(c.stored) + 1];
+            strcpy(info.m_ErrorText, c.stored);
+        }
+        info.SetErrorID(1040);
+        SetCurrentProgramMode(InstallMode);
+        ScriptedUser user;
+        user.Answer(kIdOk);
+        EXPECT_FALSE(info.ReportError(nullptr, TRUE, FALSE));
+        ASSERT_EQ(1u, user.Boxes().size());
+        EXPECT_EQ(c.ownText ? std::string(c.stored) : std::string(GetStringByID(1040)), user.Boxes()[0].text);
+        EXPECT_EQ(std::string(GetStringByID(504)), user.Boxes()[0].caption);
+        EXPECT_EQ(static_cast<unsigned>(MB_OK | MB_ICONWARNING), user.Boxes()[0].style);
+    }
+}
+
+// Gives message id the text in the medium's message table (a plain table file, one entry per
+// line) and makes the controller info object anew from it.
+void ReplaceMessage(const TestMedium& medium, unsigned id, const std::string& text)
+{
+    std::string path = medium.Dir().File("ZEVstr.bin");
+    std::istringstream in(zevtest::ReadFile(path));
+    std::string table, line, number = std::to_string(id);
+    int replaced = 0;
+    while (std::getline(in, line)) {
+        if (line.compare(0, number.size(), number) == 0 && line.size() > number.size() &&
+            (line[number.size()] == ' ' || line[number.size()] == '\t')) {
+            line = number + "  \"" + text + "\"";
+            ++replaced;
+        }
+        table += line + "\n";
+    }
+    ASSERT_EQ(1, replaced) << "message " << id;
+    zevtest::WriteFile(path, table);
+    delete g_ControllerList;
+    g_ControllerList = new CControllerInfo;
+}
+
+// Waits up to half a minute (a loaded machine starts programs slowly) for the word that a started
+// program writes into the file.
+bool AppearsInTime(const std::string& path)
+{
+    for (int waited = 0; waited < 30000; waited += 100) {
+        if (zevtest::ReadFile(path).find("ran") != std::string::npos) return true;
+        Sleep(100);
+    }
+    return false;
+}
+
+TEST(ControllerInfo, ReportErrorYesStartsTheHelperProgram)
+{
+    const struct { int errorId; int osId; int helper; BOOL questionStyle; int answer; bool started; } cases[] = {
+        {1017, WinNT40, 5511, FALSE, kIdYes, true},
+        {1051, WinNT40, 5511, TRUE, kIdYes, true},
+        {2118, WinNT40, 5511, FALSE, kIdYes, true},
+        {3006, WinNT40, 5511, FALSE, kIdYes, true},
+        {1018, Win95, 5514, FALSE, kIdYes, true},
+        {1017, WinNT40, 5511, FALSE, kIdNo, false},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.errorId) + (c.answer == kIdYes ? " Yes" : " No"));
+        TestMedium medium(c.osId, c.osId == Win95 ? zevtest::Win95SetupIni("KORVOpci") : zevtest::DemoSetupIni());
+        // The helper program leaves a file behind (backslashes doubled for the table's escapes);
+        // one name per case, so that a file still held by an earlier case cannot count.
+        std::string marker = medium.Dir().File("helper-ran-" + std::to_string(++run) + ".txt");
+        std::string escaped;
+        for (char ch : marker) escaped += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+        ReplaceMessage(medium, static_cast<unsigned>(c.helper), "cmd.exe /c echo ran>" + escaped);
+        medium.Info().SetErrorID(c.errorId);
+        SetCurrentProgramMode(InstallMode);
+        ScriptedUser user;
+        user.Answer(c.answer);
+        EXPECT_FALSE(medium.Info().ReportError(nullptr, c.questionStyle, FALSE));
+        ASSERT_EQ(1u, user.Boxes().size());
+        std::string question = std::string(c.questionStyle ? GetStringByID(2119) : "") + GetStringByID(c.errorId);
+        EXPECT_EQ(question, user.Boxes()[0].text);
+        EXPECT_EQ(static_cast<unsigned>(MB_YESNO | MB_ICONQUESTION), user.Boxes()[0].style & 0xFF);
+        if (c.started) {
+            EXPECT_TRUE(AppearsInTime(marker));
+        } else {
+            Sleep(2000);  // time enough for a program wrongly started to show itself
+            EXPECT_FALSE(zevtest::PathExists(marker));
+        }
+    }
 }
 
 }  // namespace

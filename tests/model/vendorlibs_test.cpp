@@ -2,12 +2,17 @@
 // own simulation file of the machine.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "infra/environment.h"
 #include "infra/msglookup.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
+#include "standins/include/zevvendor.h"
+#include "support/regscratch.h"
 #include "support/testmedium.h"
 
 using zevtest::Simulation;
@@ -217,7 +222,7 @@ TEST(CardInformation, SerialNumberAndRevision)
         record.typ = c.type;
         record.IOAddress = 0x300;
         char text[256] = "old";
-        EXPECT_EQ(c.result, medium.Info().GetHardInfo(2, &record, text));
+        EXPECT_EQ(c.result, medium.Info().GetHardInfo(2, &record, text, sizeof text));
         EXPECT_EQ(c.errorId, medium.Info().GetErrorID());
         std::string expectedSerial = c.serial ? c.serial : GetStringByID(1202);
         EXPECT_EQ(expectedSerial, record.SerialNumber);
@@ -238,7 +243,7 @@ TEST(CardInformation, RevisionThroughTheCapi)
     record.typ = 36;
     record.IOAddress = 0x300;
     char text[256];
-    ASSERT_TRUE(medium.Info().GetHardInfo(1, &record, text));
+    ASSERT_TRUE(medium.Info().GetHardInfo(1, &record, text, sizeof text));
     EXPECT_STREQ("3.1b", record.Revision);
     EXPECT_EQ(0x340, record.IOAddress);
     EXPECT_EQ(9, record.IRQ);
@@ -256,10 +261,36 @@ TEST(CardInformation, HardwareLibraryMissingOrIncomplete)
         CurrentCard record = {};
         record.typ = 36;
         char text[256];
-        EXPECT_FALSE(medium.Info().GetHardInfo(0, &record, text));
+        EXPECT_FALSE(medium.Info().GetHardInfo(0, &record, text, sizeof text));
         EXPECT_EQ(c.errorId, medium.Info().GetErrorID());
         EXPECT_EQ(std::string(GetStringByID(c.errorId)), text);
     }
+}
+
+TEST(CardInformation, AnErrorTextStaysInsideTheCallersBuffer)
+{
+    VendorLibraries libraries("none");  // both operations hand message 3000 to the caller
+    TestMedium medium(WinNT40, SetupIni("R3pci"));
+    const std::string message = GetStringByID(3000);
+    const size_t size = 8;
+    ASSERT_GT(message.size(), size);
+    const struct { const char* what; std::function<BOOL(char*)> run; } operations[] = {
+        {"GetHardInfo", [&](char* text) {
+             CurrentCard record = {};
+             record.typ = 36;
+             return medium.Info().GetHardInfo(0, &record, text, size);
+         }},
+        {"IsCtrlLoaded", [&](char* text) { return medium.Info().IsCtrlLoaded(0, text, size); }},
+    };
+    for (const auto& operation : operations) {
+        SCOPED_TRACE(operation.what);
+        char buffer[64];
+        memset(buffer, '#', sizeof buffer);
+        EXPECT_FALSE(operation.run(buffer));
+        EXPECT_EQ(message.substr(0, size - 1), std::string(buffer));
+        EXPECT_EQ(std::string(sizeof buffer - size, '#'), std::string(buffer + size, sizeof buffer - size));
+    }
+    EXPECT_TRUE(medium.Log().Contains("CCI Fehlertext gek\xfcrzt\n"));
 }
 
 struct LoadedCase {
@@ -288,9 +319,277 @@ TEST(ControllerLoaded, AnswersOfTheCapi)
         TestMedium medium(WinNT40, SetupIni("R3pci"));
         medium.Info().SetErrorID(77);
         char text[256] = "old";
-        EXPECT_EQ(c.loaded, medium.Info().IsCtrlLoaded(1, text));
+        EXPECT_EQ(c.loaded, medium.Info().IsCtrlLoaded(1, text, sizeof text));
         EXPECT_EQ(c.textId ? std::string(GetStringByID(c.textId)) : std::string(), text);
         EXPECT_EQ(77, medium.Info().GetErrorID());  // the error ID is not touched
+    }
+}
+
+// ------------------------------------------------------------------ objects of the libraries
+
+// The objects the stand-in libraries made and took back, from their trace file.
+class LibraryTrace {
+public:
+    LibraryTrace() { DeleteFileA(kPath); }
+    ~LibraryTrace() { DeleteFileA(kPath); }
+    static std::string Section() { return std::string("[Trace]\r\nFile=") + kPath + "\r\n"; }
+    std::vector<std::string> Lines() const { return zevtest::SplitLines(zevtest::ReadText(kPath)); }
+    // Objects made by the Get export (null answers do not count), and those given back.
+    int Made(const std::string& getExport) const
+    {
+        int n = 0;
+        for (const std::string& line : Lines())
+            if (line.compare(0, getExport.size(), getExport) == 0 && line.find(" null") == std::string::npos) ++n;
+        return n;
+    }
+    int GivenBack(const std::string& releaseExport) const
+    {
+        int n = 0;
+        for (const std::string& line : Lines())
+            if (line == releaseExport) ++n;
+        return n;
+    }
+    std::string Text() const { return zevtest::ReadText(kPath); }
+
+private:
+    static constexpr const char* kPath = "C:\\zevtest\\zevsim-trace.txt";
+};
+
+struct ObjectCase {
+    const char* what;
+    const char* folder;
+    std::string simulation;
+    std::function<void(CControllerInfo&)> run;
+    int configs, hardware, capis;  // objects the operation obtains (each must be given back)
+};
+
+std::function<void(CControllerInfo&)> HardInfoOfType(int type)
+{
+    return [type](CControllerInfo& info) {
+        CurrentCard record = {};
+        record.typ = type;
+        record.IOAddress = 0x300;
+        char text[256];
+        info.GetHardInfo(0, &record, text, sizeof text);
+    };
+}
+
+void CtrlLoaded(CControllerInfo& info)
+{
+    char text[256];
+    info.IsCtrlLoaded(0, text, sizeof text);
+}
+
+TEST(LibraryObjects, EveryObjectObtainedIsGivenBackAndNoneThatCannotBe)
+{
+    const std::string capiAnswers = "[Card300]\r\nResult=5\r\n";
+    const ObjectCase cases[] = {
+        {"serial number read directly", "", "", HardInfoOfType(36), 0, 1, 0},
+        {"card fails (code 3)", "", "[Card300]\r\nResult=3\r\n", HardInfoOfType(36), 0, 1, 0},
+        {"card not ready", "", "[Hardware]\r\nState=1\r\nFlag=1\r\n", HardInfoOfType(36), 0, 1, 0},
+        {"serial number through the CAPI", "", capiAnswers, HardInfoOfType(36), 0, 1, 1},
+        {"no CAPI object", "", capiAnswers + "[Capi]\r\nNull=1\r\n", HardInfoOfType(36), 0, 1, 0},
+        {"no hardware object", "", "[Hardware]\r\nNullTypes=36\r\n", HardInfoOfType(36), 0, 0, 0},
+        {"type without serial number", "", "", HardInfoOfType(24), 0, 0, 0},
+        // Without its release export a hardware object could never be given back: none is made.
+        {"ReleaseIsdnHardware missing", "noexport\\ReleaseIsdnHardware", "", HardInfoOfType(36), 0, 0, 0},
+        {"ReleaseZEV_Capi missing (code 5)", "noexport\\ReleaseZEV_Capi", capiAnswers, HardInfoOfType(36), 0, 1, 0},
+        {"GetZEV_Capi missing (code 5)", "noexport\\GetZEV_Capi", capiAnswers, HardInfoOfType(36), 0, 1, 0},
+        {"controller loaded", "", "", CtrlLoaded, 0, 0, 1},
+        {"CAPI cannot answer", "", "[Capi]\r\nUnavailable=1\r\n", CtrlLoaded, 0, 0, 1},
+        {"ReleaseZEV_Capi missing", "noexport\\ReleaseZEV_Capi", "", CtrlLoaded, 0, 0, 0},
+    };
+    for (const ObjectCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        VendorLibraries libraries(c.folder);
+        LibraryTrace trace;
+        Simulation simulation(LibraryTrace::Section() + c.simulation);
+        TestMedium medium(WinNT40, SetupIni("R3pci"));
+        c.run(medium.Info());
+        EXPECT_EQ(c.configs, trace.Made("GetIsdnCfg")) << trace.Text();
+        EXPECT_EQ(c.hardware, trace.Made("GetIsdnHardware")) << trace.Text();
+        EXPECT_EQ(c.capis, trace.Made("GetZEV_Capi")) << trace.Text();
+        EXPECT_EQ(c.configs, trace.GivenBack("ReleaseIsdnCfg")) << trace.Text();
+        EXPECT_EQ(c.hardware, trace.GivenBack("ReleaseIsdnHardware")) << trace.Text();
+        EXPECT_EQ(c.capis, trace.GivenBack("ReleaseZEV_Capi")) << trace.Text();
+    }
+}
+
+TEST(LibraryObjects, DetectionGivesBackEveryObjectOnEveryWay)
+{
+    VendorLibraries libraries;
+    const struct { const char* what; std::string simulation; } cases[] = {
+        {"records read, serial numbers asked", Slot(0, 36) + Slot(1, 36)},
+        {"stops at -27", "Result=-27\r\n" + Slot(0, 36)},
+        {"nothing configured yet (-19)", "Result=-19\r\n"},
+        {"mix of controllers refused", Slot(0, 32) + Slot(1, 24)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LibraryTrace trace;
+        // The [Config] keys of a case follow "Registry=0".
+        Simulation simulation(LibraryTrace::Section() + kNoRegistry + c.simulation);
+        TestMedium medium(WinNT40, SetupIni("R3pci"));
+        medium.Read();
+        EXPECT_EQ(1, trace.Made("GetIsdnCfg")) << trace.Text();
+        EXPECT_EQ(1, trace.GivenBack("ReleaseIsdnCfg")) << trace.Text();
+        EXPECT_EQ(trace.Made("GetIsdnHardware"), trace.GivenBack("ReleaseIsdnHardware")) << trace.Text();
+        EXPECT_EQ(trace.Made("GetZEV_Capi"), trace.GivenBack("ReleaseZEV_Capi")) << trace.Text();
+    }
+}
+
+// ------------------------------------------------------------------ what the registry keeps
+
+// Removes the software keys of the controllers (NT) before and after a test.
+class SoftwareKeys {
+public:
+    SoftwareKeys() { zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZEV"); }
+    ~SoftwareKeys() { zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZEV"); }
+};
+
+void SetRegistryValue(const std::string& path, const char* name, DWORD type, const std::string& bytes)
+{
+    ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, path)) << path;
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &key));
+    RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
+    RegCloseKey(key);
+}
+
+TEST(ControllerDetection, AutoCompressIsKeptAsTheTextBackslashX01)
+{
+    VendorLibraries libraries;
+    Simulation simulation(kNoRegistry + Slot(0, 36));
+    const struct { const char* what; bool stored; DWORD type; std::string bytes; int expected; } cases[] = {
+        {"the text \\x01", true, REG_SZ, std::string("\\x01", 5), 1},
+        {"in other letter case", true, REG_SZ, std::string("\\X01", 5), 1},
+        {"the text \\x00", true, REG_SZ, std::string("\\x00", 5), 0},
+        {"the byte 1 as a text", true, REG_SZ, std::string("\x01", 2), 0},
+        {"the text \\x01 with more", true, REG_SZ, std::string("\\x01 ", 6), 0},
+        {"not stored", false, REG_SZ, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SoftwareKeys keys;
+        TestMedium medium(WinNT40, SetupIni("R3pci"));
+        CControllerInfo& info = medium.Info();
+        ASSERT_TRUE(info.CIniInfo::GetInformation(medium.IniPath().c_str()));
+        info.InitRegistryInfo();
+        std::string parameters = std::string(info.RegSoft) + "\\1\\" + GetStringByID(2035) + "\\" + GetStringByID(2037);
+        if (c.stored) SetRegistryValue(parameters, GetStringByID(2099), c.type, c.bytes);
+        ASSERT_TRUE(info.InitCurrentCards(nullptr));
+        EXPECT_EQ(c.expected, info.CurrentCards[0].isAutoCompress);
+    }
+}
+
+TEST(ControllerDetection, AnInfFileNameTooLongForItsFieldIsNotTaken)
+{
+    VendorLibraries libraries;
+    Simulation simulation(kNoRegistry + Slot(0, 27));
+    const std::string classKey = "SYSTEM\\CurrentControlSet\\Services\\Class\\ZEVISDN";
+    const struct { size_t length; bool taken; } cases[] = {{254, true}, {255, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, classKey);
+        TestMedium medium(Win95, zevtest::Win95SetupIni("KORVOpci"));
+        CControllerInfo& info = medium.Info();
+        ASSERT_TRUE(info.CIniInfo::GetInformation(medium.IniPath().c_str()));
+        info.InitRegistryInfo();
+        ASSERT_EQ(classKey, info.RegSoft);
+        std::string name = std::string(c.length - 4, 'n') + ".inf";
+        SetRegistryValue(classKey + "\\0000", GetStringByID(2092), REG_SZ, name + '\0');
+        ASSERT_TRUE(info.InitCurrentCards(nullptr));
+        EXPECT_EQ(c.taken ? name : "", info.CurrentCards[0].InfFileName);
+        EXPECT_EQ(!c.taken, medium.Log().Contains("CCI Wert zu lang: '" + classKey + "\\0000','InfPath'"));
+        zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, classKey);
+    }
+}
+
+// ------------------------------------------------------------------ the library's error texts
+
+// A configuration object of our own that answers operation 3 with two given texts.
+class FakeConfig : public ZevConfig {
+public:
+    FakeConfig(const char* first, const char* second) : m_First(first), m_Second(second)
+    {
+        static const ZevConfigOps kOps = {nullptr, nullptr, nullptr, &FakeConfig::GetErrorTexts};
+        ops = &kOps;
+    }
+
+private:
+    static void ZEV_OPCALL GetErrorTexts(ZevConfig* self, const char** first, const char** second)
+    {
+        *first = static_cast<FakeConfig*>(self)->m_First;
+        *second = static_cast<FakeConfig*>(self)->m_Second;
+    }
+    const char* m_First;
+    const char* m_Second;
+};
+
+TEST(ErrorTexts, BothTextsAreKeptOrNone)
+{
+    const struct { const char* first; const char* second; const char* kept; } cases[] = {
+        {"Karte fehlt", "Code 42", "Karte fehlt\nCode 42"},
+        {"", "Code 42", "Code 42"},       // a blank first text is left out
+        {" \t", "Code 42", "Code 42"},
+        {"Karte fehlt", "", "Karte fehlt\n"},
+        {nullptr, "Code 42", nullptr},   // either text missing: nothing is kept
+        {"Karte fehlt", nullptr, nullptr},
+        {nullptr, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first ? c.first : "(null)") + " / " + (c.second ? c.second : "(null)"));
+        TestMedium medium(WinNT40);
+        CControllerInfo& info = medium.Info();
+        FakeConfig config(c.first, c.second);
+        info.StoreErrStr(&config);
+        if (c.kept) {
+            ASSERT_NE(nullptr, info.m_ErrorText);
+            EXPECT_STREQ(c.kept, info.m_ErrorText);
+            EXPECT_EQ(1040, info.GetErrorID());
+        } else {
+            EXPECT_EQ(nullptr, info.m_ErrorText);
+            EXPECT_EQ(0, info.GetErrorID());
+        }
+        EXPECT_TRUE(medium.Log().Contains("StoreErrStr\n"));
+    }
+}
+
+TEST(ErrorTexts, ANewErrorReplacesTheOldOne)
+{
+    TestMedium medium(WinNT40);
+    CControllerInfo& info = medium.Info();
+    FakeConfig old("Karte fehlt", "Code 42");
+    info.StoreErrStr(&old);
+    FakeConfig incomplete("Treiber fehlt", nullptr);
+    info.StoreErrStr(&incomplete);
+    EXPECT_STREQ("Karte fehlt\nCode 42", info.m_ErrorText);  // an incomplete error leaves the old one
+    FakeConfig newer("Treiber fehlt", "Code 7");
+    info.StoreErrStr(&newer);
+    EXPECT_STREQ("Treiber fehlt\nCode 7", info.m_ErrorText);
+    EXPECT_TRUE(medium.Log().Contains("L\xf6sche alten Fehler:'Karte fehlt\nCode 42'\n"));
+}
+
+TEST(ErrorTexts, AnErrorWithOneTextMissingIsNotReported)
+{
+    VendorLibraries libraries;
+    const struct { const char* what; int osId; BOOL result; } cases[] = {
+        {"Windows NT reads the records", WinNT40, TRUE},
+        {"Windows 95 stops", Win95, FALSE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Simulation simulation("[Config]\r\nRegistry=0\r\nResult=42\r\nErrorText1=nur einer\r\n" +
+                              Slot(0, c.osId == Win95 ? 27 : 36));
+        TestMedium medium(c.osId, c.osId == Win95 ? zevtest::Win95SetupIni("KORVOpci") : SetupIni("R3pci"));
+        CControllerInfo& info = medium.Info();
+        ASSERT_TRUE(info.CIniInfo::GetInformation(medium.IniPath().c_str()));
+        info.ClearErrorID();
+        info.InitRegistryInfo();
+        EXPECT_EQ(c.result, info.InitCurrentCards(nullptr));
+        EXPECT_EQ(0, info.GetErrorID());
+        EXPECT_EQ(nullptr, info.m_ErrorText);
+        EXPECT_EQ(c.result != FALSE, info.CurrentCards[0].Present != 0);
     }
 }
 

@@ -7,11 +7,13 @@
 #include "support/regscratch.h"
 #include <windows.h>
 
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "model/ctrltypes.h"
 #include "standins/include/zevvendor.h"
 #include "support/testutil.h"
 
@@ -339,6 +341,66 @@ TEST_F(InstalledControllers, EveryTypeKeyNameMapsToItsId)
         ZevConfig* cfg = lib.Create();
         ASSERT_NE(nullptr, cfg);
         EXPECT_EQ(row.id, ReadEntry(cfg, 0).type) << "'" << row.keyName << "'";
+    }
+}
+
+// The stand-ins keep their own list of type key names and protocol names (they use none of the
+// product's classes); the product's type table is the reference they must follow.
+std::vector<int> TypesOfTheProductsTable(const CCtrlTypeTable& table)
+{
+    std::vector<int> types;
+    for (int active : {0, 1}) {
+        CTypeList* list = table.GetTypesWithFlag(PropActive, active);
+        if (!list) continue;
+        types.insert(types.end(), list->types, list->types + list->count);
+        DeleteTypeList(list);
+    }
+    return types;
+}
+
+TEST_F(InstalledControllers, EveryTypeOfTheProductsTableIsKnownByItsKeyName)
+{
+    CCtrlTypeTableNT table;
+    ASSERT_TRUE(table.IsValid());
+    std::vector<int> types = TypesOfTheProductsTable(table);
+    ASSERT_EQ(13u, types.size());
+    WriteSoftwareKey(1, kDriver);
+    for (int type : types) {
+        std::string keyName = table.GetKeyName(type);
+        SCOPED_TRACE(keyName);
+        std::string upper = keyName;
+        for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        for (const std::string& written : {keyName, upper}) {   // compared without case
+            WriteHardware(1, written.c_str(), 0x300, 5);
+            ConfigLibrary lib;
+            ZevConfig* cfg = lib.Create();
+            ASSERT_NE(nullptr, cfg);
+            EXPECT_EQ(type, ReadEntry(cfg, 0).type) << written;
+        }
+        // A display name that is no key name names no type.
+        std::string display = table.GetDisplayName(type);
+        if (table.FindTypeByKeyName(display.c_str()) == 0) {
+            WriteHardware(1, display.c_str(), 0x300, 5);
+            ConfigLibrary lib;
+            ZevConfig* cfg = lib.Create();
+            ASSERT_NE(nullptr, cfg);
+            EXPECT_EQ(0, ReadEntry(cfg, 0).type) << display;
+        }
+    }
+}
+
+TEST_F(InstalledControllers, EveryDChannelProtocolIsListedWithTheProductsNumber)
+{
+    WriteSoftwareKey(1, kDriver);
+    WriteHardware(1, "R3pci", 0x300, 5);
+    for (int protocol = ProtoDSS1; protocol <= ProtoGSM; ++protocol) {
+        std::string name = GetProtocolName(protocol);
+        SCOPED_TRACE(name);
+        WriteProtocol(1, name.c_str());
+        ConfigLibrary lib;
+        ZevConfig* cfg = lib.Create();
+        ASSERT_NE(nullptr, cfg);
+        EXPECT_EQ(name + " " + std::to_string(protocol), ReadEntry(cfg, 0).params["Ctrl1:PROTOCOL"]);
     }
 }
 
