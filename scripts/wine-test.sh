@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs one test program under Wine for CTest (the cross-compiling emulator of the test targets).
+# A GoogleTest program prints its first line before any test runs, so a program that fails
+# without printing anything never reached its tests: Wine could not start it, or it was ended
+# from outside. That is not a test result; say so, with the exit code, instead of leaving a bare
+# "Failed" that reads like a failing test.
+set -u
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+started=$(date +%s.%N)
+wine "$@" 2>&1 | tee "$output"
+status=${PIPESTATUS[0]}
+if [ "$status" -ne 0 ] && [ ! -s "$output" ]; then
+  elapsed=$(awk -v s="$started" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", e - s }')
+  case $status in
+    53) hint="a library it imports was not found (0xC0000135)" ;;
+    66) hint="a library failed to initialise (0xC0000142), for instance user32 without a desktop" ;;
+    *)  hint="no known start failure" ;;
+  esac
+  echo "wine-test: $(basename "${1:-?}") ended with exit code $status after $elapsed s and printed nothing:" \
+       "it never ran its tests ($hint). Wine servers running: $(pgrep -c wineserver)."
+fi
+exit "$status"
