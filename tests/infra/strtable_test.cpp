@@ -518,16 +518,32 @@ TEST(MessageBuildTest, WrongInsertCodeIsLogged)
         << captured.Text();
 }
 
-TEST(MessageBuildTest, WorkingTextIsCutAt1023Characters)
+TEST(MessageBuildTest, WorkingTextIsCutAt1023CharactersAndThatIsLogged)
 {
+    CapturedLog captured;
     std::string longText = std::string(1010, 'a') + "%s" + std::string(50, 'b');
     CStringEntry entry{1, longText, {1}};
     char result[2048];
     BuildMessage(entry, TestInsert, result, sizeof result);
     EXPECT_EQ(std::string(1010, 'a') + "ZEV Title" + std::string(4, 'b'), result);
+    EXPECT_TRUE(captured.Contains("\nGetStringByID()::Text der String-ID 1 gek\xfcrzt auf 1023 Zeichen!\n"))
+        << captured.Text();
+
+    CStringEntry tooLong{2, std::string(1100, 'c'), {}};  // without inserts
+    BuildMessage(tooLong, TestInsert, result, sizeof result);
+    EXPECT_EQ(std::string(1023, 'c'), result);
+    EXPECT_TRUE(captured.Contains("String-ID 2 gek\xfcrzt auf 1023 Zeichen!\n")) << captured.Text();
+
     char small[8];
-    BuildMessage(entry, TestInsert, small, sizeof small);
-    EXPECT_STREQ("aaaaaaa", small);
+    CStringEntry fits{3, "%s in %s", {1, 2}};
+    BuildMessage(fits, TestInsert, small, sizeof small);
+    EXPECT_STREQ("ZEV Tit", small);
+    EXPECT_TRUE(captured.Contains("String-ID 3 gek\xfcrzt auf 7 Zeichen!\n")) << captured.Text();
+
+    CStringEntry exact{4, std::string(1023, 'd'), {}};  // fits to the last character: nothing to log
+    BuildMessage(exact, TestInsert, result, sizeof result);
+    EXPECT_EQ(std::string(1023, 'd'), result);
+    EXPECT_FALSE(captured.Contains("String-ID 4 ")) << captured.Text();
 }
 
 TEST(StringRingTest, ElevenStoresReuseTheFirstSlot)
