@@ -3,6 +3,7 @@
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/fileutil.h"
+#include "infra/msgbuild.h"
 #include "infra/msglookup.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
@@ -37,8 +38,9 @@ bool CInfInfo::GetInformation(const char* infName)
     char path[512];
     JoinPath(GetProgramDir(), infName, path, sizeof path);
 
-    // Copies: the message lookup keeps only its last few results.
-    char fileSections[256];
+    // Copies: the message lookup keeps only its last few results. The buffers hold any message
+    // whole: a list of sections cut after one of its commas would silently lose the sections after.
+    char fileSections[kMessageTextMax + 1];
     CopyText(fileSections, sizeof fileSections, GetStringByID(kMsgFileSections));
 
     if (!m_AllFilesList->FillListFromFile(path, fileSections)) {
@@ -50,7 +52,7 @@ bool CInfInfo::GetInformation(const char* infName)
         return false;
     }
 
-    char keepSection[256];
+    char keepSection[kMessageTextMax + 256];  // key name, ".", message
     FormatText(keepSection, sizeof keepSection, "%s%s%s",
                GetTypeKeyName(g_ControllerList ? g_ControllerList->CardType : 0), ".",
                GetStringByID(kMsgKeepSection));

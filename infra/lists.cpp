@@ -310,7 +310,11 @@ bool CKVList::ScanLine(const char* section, const char* line)
         m_LastError = 1006;
         return false;
     case KeyValueBlankValue:
-        return false;  // the last error stays as it is
+        // A line in error like the one without "=": left without a code, the reader would take
+        // the failure for a missing section, which the setup configuration accepts, and every
+        // later line of the section would be lost while the reading counted as a success.
+        m_LastError = 1006;
+        return false;
     case KeyValueOk:
         break;
     }

@@ -5,7 +5,8 @@
 //   CKVList  key and value pairs (the [CardType] section of setup.ini)
 // Every list owns its elements. Failures leave their code in the list's last error:
 //   1001 the file cannot be opened, 1003 no sections given, 1004 a required file has size 0,
-//   1005 a section was not found, 1006 a line without "=" (or a blank file name line).
+//   1005 a section was not found, 1006 a line without "=" or with a blank value (key/value
+//   list), or a blank file name line.
 
 #include <cstddef>
 

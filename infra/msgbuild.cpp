@@ -7,12 +7,16 @@
 #include "infra/strtable.h"
 #include "infra/textutil.h"
 
-bool ReplaceFirstPlaceholder(char* text, const char* insert)
+bool ReplaceFirstPlaceholder(char* text, const char* insert, bool* cut)
 {
     char out[kMessageTextMax + 1];
     size_t used = 0;
-    auto put = [&out, &used](char c) {
-        if (used < kMessageTextMax) out[used++] = c;
+    bool lost = false;
+    auto put = [&out, &used, &lost](char c) {
+        if (used < kMessageTextMax)
+            out[used++] = c;
+        else
+            lost = true;
     };
     bool replaced = false;
     for (const char* p = text; *p; ++p) {
@@ -31,6 +35,7 @@ bool ReplaceFirstPlaceholder(char* text, const char* insert)
     }
     out[used] = '\0';
     memcpy(text, out, used + 1);
+    if (cut) *cut = lost;
     return replaced;
 }
 
@@ -38,6 +43,7 @@ void BuildMessage(const CStringEntry& entry, InsertSource source, char* result, 
 {
     char work[kMessageTextMax + 1];
     CopyText(work, sizeof work, entry.text.c_str());
+    bool cut = entry.text.size() > kMessageTextMax;
     for (int32_t code : entry.insertCodes) {
         if (code < 1 || code > 3) {
             DebugLog().PrintLine("Falscher Index in GetStringByID() f\xfcr String-ID %u!",
@@ -45,9 +51,16 @@ void BuildMessage(const CStringEntry& entry, InsertSource source, char* result, 
             break;
         }
         const char* insert = source ? source(code) : nullptr;
-        if (insert && *insert) ReplaceFirstPlaceholder(work, insert);
+        bool insertCut = false;
+        if (insert && *insert) ReplaceFirstPlaceholder(work, insert, &insertCut);
+        cut = cut || insertCut;
     }
+    if (size > 0 && strlen(work) >= size) cut = true;
     CopyText(result, size, work);
+    // The cut itself is the design's choice; that it happened must not go unseen.
+    if (cut)
+        DebugLog().PrintLine("GetStringByID()::Text der String-ID %u gek\xfcrzt auf %u Zeichen!",
+                             static_cast<unsigned>(entry.id), static_cast<unsigned>(size > 0 ? strlen(result) : 0));
 }
 
 CStringRing::CStringRing() : m_Current(-1)

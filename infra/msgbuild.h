@@ -19,13 +19,14 @@ typedef const char* (*InsertSource)(int code);
 // size - 1 characters). The entry's text is the working text; for each insert code in order a
 // code 1 to 3 puts the source's text in place of the first "%s" (an empty text leaves the "%s"
 // for the next code); any other code writes "Falscher Index in GetStringByID() für String-ID
-// %u!" to the debug log and ends the substitution.
+// %u!" to the debug log and ends the substitution. A text that had to be cut is logged.
 void BuildMessage(const CStringEntry& entry, InsertSource source, char* result, size_t size);
 
 // In place (text holds at most kMessageTextMax characters): replaces the first "%s" with insert;
 // every other "%" is copied together with the character after it. The result is cut to
-// kMessageTextMax characters. Returns false when there was no "%s".
-bool ReplaceFirstPlaceholder(char* text, const char* insert);
+// kMessageTextMax characters (*cut, when given, tells whether it was). Returns false when there
+// was no "%s".
+bool ReplaceFirstPlaceholder(char* text, const char* insert, bool* cut = nullptr);
 
 // Ten slots of returned texts. Each Store moves to the next slot (the first Store of a fresh or
 // released ring uses slot 0), frees what that slot held and keeps a fresh copy of text there, so

@@ -85,10 +85,12 @@ bool CObjList::ScanLine(const char* section, const char* line)
 
     if (m_CardType != 0) {
         ToLowerText(entry->targetName);
+        // A type that the table does not know has no driver: its file names would be the bare
+        // extensions (".tr6", ".usa", ".sys"), which match every such target, and its variants
+        // would be files named ".sys".
+        if (IsBlank(GetTypeBaseName(m_CardType))) return true;
         for (int code : kVariantProtocols) {
             const char* firmware = GetFirmwareFileName(m_CardType, code);
-            // An unknown type names no file; an empty name would match every target.
-            if (IsBlank(firmware)) continue;
             if (strstr(entry->targetName, firmware)) AddDriverVariant(entry, code);
         }
     }

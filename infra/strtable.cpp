@@ -18,6 +18,13 @@ bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 bool IsLetterChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsCommentChar(char c) { return c == ';' || c == '#'; }
 
+// The column (from 1) of the character at pos; at the end of the line that of the line's
+// length + 1, counting the blanks that the reader dropped after the cut.
+unsigned ColumnOf(const CPackedLine& line, size_t pos)
+{
+    return static_cast<unsigned>((pos >= line.length ? line.fullLength : pos) + 1);
+}
+
 size_t SkipBlanks(const CPackedLine& line, size_t pos)
 {
     while (pos < line.length && IsSpaceChar(line.text[pos])) ++pos;
@@ -38,7 +45,8 @@ const uint32_t kMissingIdFormatId = 1056;  // the table's own wording of the mis
 
 CPackedFile::CPackedFile()
     : m_File(nullptr), m_PairCount(0), m_PendingCount(0), m_Ended(true), m_Stopped(false),
-      m_Delivered(0), m_PushedBack(-2), m_PhysicalLine(1)
+      m_StopReason(kNotStopped), m_FileOffset(0), m_StopOffset(0), m_StopLine(0), m_Delivered(0),
+      m_PushedBack(-2), m_PhysicalLine(1)
 {
 }
 
@@ -51,6 +59,10 @@ bool CPackedFile::Open(const char* path)
     m_PendingCount = 0;
     m_Ended = true;
     m_Stopped = false;
+    m_StopReason = kNotStopped;
+    m_FileOffset = 0;
+    m_StopOffset = 0;
+    m_StopLine = 0;
     m_Delivered = 0;
     m_PushedBack = -2;
     m_PhysicalLine = 1;
@@ -58,18 +70,25 @@ bool CPackedFile::Open(const char* path)
     m_File = fopen(path, "rb");
     if (!m_File) return false;
 
-    int first = fgetc(m_File);
+    int first = ReadFileByte();
     if (first == EOF) return true;  // an empty file is an empty text
     m_Ended = false;
     if (first < 128) {
         ungetc(first, m_File);
+        --m_FileOffset;
         return true;
     }
     m_PairCount = first - 128;
     size_t tableSize = 2 * static_cast<size_t>(m_PairCount);
-    if (fread(m_Pairs, 1, tableSize, m_File) != tableSize) {
+    size_t got = fread(m_Pairs, 1, tableSize, m_File);
+    m_FileOffset += static_cast<unsigned long>(got);
+    if (got != tableSize) {
         m_PairCount = 0;
         m_Ended = true;  // a broken head: there is no text to read
+        m_Stopped = true;
+        m_StopReason = kHeadCutShort;
+        m_StopOffset = m_FileOffset;
+        m_StopLine = m_PhysicalLine;
         return true;
     }
     MarkEndlessPairs();
@@ -87,11 +106,13 @@ void CPackedFile::Close()
 
 // A pair is usable when its expansion ends: it refers only to codes of the table, and not to
 // itself through any chain of pairs. Meeting an unusable pair stops the reading; without this a
-// pair whose second byte is itself would deliver bytes for ever without filling the stack.
+// pair whose second byte is itself would deliver bytes for ever without filling the stack. Each
+// unusable pair keeps the fault found at the bottom of its chain, for the report of the stop.
 void CPackedFile::MarkEndlessPairs()
 {
-    enum { kUnvisited, kVisiting, kUsable, kUnusable };
+    enum { kUnvisited, kVisiting, kDone };
     unsigned char state[kMaxPairs] = {};
+    for (int k = 0; k < m_PairCount; ++k) m_PairFault[k] = kNotStopped;
     // Iterative depth-first walk; frames hold the pair and how many of its bytes are done.
     struct Frame { int pair; int next; };
     Frame stack[kMaxPairs + 1];
@@ -102,31 +123,60 @@ void CPackedFile::MarkEndlessPairs()
         state[root] = kVisiting;
         while (depth > 0) {
             Frame& top = stack[depth - 1];
-            if (state[top.pair] == kUnusable || top.next == 2) {
-                if (state[top.pair] == kVisiting) state[top.pair] = kUsable;
+            if (m_PairFault[top.pair] != kNotStopped || top.next == 2) {
+                state[top.pair] = kDone;
                 int done = top.pair;
                 --depth;
-                if (depth > 0 && state[done] == kUnusable) state[stack[depth - 1].pair] = kUnusable;
+                if (depth > 0 && m_PairFault[done] != kNotStopped && m_PairFault[stack[depth - 1].pair] == kNotStopped)
+                    m_PairFault[stack[depth - 1].pair] = m_PairFault[done];
                 continue;
             }
             int b = m_Pairs[2 * top.pair + top.next++];
             if (b < 128) continue;
             int k = b - 128;
-            if (k >= m_PairCount || state[k] == kVisiting || state[k] == kUnusable) {
-                state[top.pair] = kUnusable;
-            } else if (state[k] == kUnvisited) {
+            if (k >= m_PairCount) {
+                m_PairFault[top.pair] = kCodeOutside;
+            } else if (state[k] == kVisiting) {
+                m_PairFault[top.pair] = kEndlessPair;
+            } else if (state[k] == kDone) {
+                if (m_PairFault[k] != kNotStopped) m_PairFault[top.pair] = m_PairFault[k];
+            } else {
                 state[k] = kVisiting;
                 stack[depth++] = {k, 0};
             }
         }
     }
-    for (int k = 0; k < m_PairCount; ++k) m_PairUsable[k] = state[k] == kUsable;
 }
 
-int CPackedFile::Stop()
+// The code that stops the reading is always the byte last taken from the file: pending bytes
+// all stem from it, since the stack is empty before the next file byte is read.
+int CPackedFile::Stop(StopReason reason)
 {
     m_Stopped = true;
+    m_StopReason = reason;
+    m_StopOffset = m_FileOffset > 0 ? m_FileOffset - 1 : 0;
+    m_StopLine = m_PhysicalLine;
     return -1;
+}
+
+const char* CPackedFile::StopReasonText() const
+{
+    switch (m_StopReason) {
+    case kNotStopped:     return "not stopped";
+    case kHeadCutShort:   return "the pair table is cut short";
+    case kCodeOutside:    return "a code outside the pair table";
+    case kEndlessPair:    return "a pair that contains itself";
+    case kNestingTooDeep: return "pairs nested deeper than the 16 pending bytes";
+    case kSizeLimit:      return "the text exceeds the size limit";
+    }
+    return "";
+}
+
+int CPackedFile::ReadFileByte()
+{
+    int b = fgetc(m_File);
+    if (b != EOF) ++m_FileOffset;
+    return b;
 }
 
 int CPackedFile::ReadByte()
@@ -138,20 +188,21 @@ int CPackedFile::ReadByte()
             b = m_Pending[--m_PendingCount];
         } else {
             if (m_Ended || !m_File) return -1;
-            b = fgetc(m_File);
+            b = ReadFileByte();
             if (b == EOF) {
                 m_Ended = true;
                 return -1;
             }
         }
         if (b < 128) {
-            if (m_Delivered >= kMaxTextBytes) return Stop();
+            if (m_Delivered >= kMaxTextBytes) return Stop(kSizeLimit);
             ++m_Delivered;
             return b;
         }
         int k = b - 128;
-        if (k >= m_PairCount || !m_PairUsable[k]) return Stop();
-        if (m_PendingCount >= kExpandBelow) return Stop();  // nesting deeper than the stack
+        if (k >= m_PairCount) return Stop(kCodeOutside);
+        if (m_PairFault[k] != kNotStopped) return Stop(m_PairFault[k]);
+        if (m_PendingCount >= kExpandBelow) return Stop(kNestingTooDeep);  // deeper than the stack
         m_Pending[m_PendingCount++] = m_Pairs[2 * k + 1];
         m_Pending[m_PendingCount++] = m_Pairs[2 * k];
     }
@@ -170,16 +221,20 @@ int CPackedFile::NextLineByte()
 bool CPackedFile::ReadLine(CPackedLine* line)
 {
     line->length = 0;
+    line->fullLength = 0;
     line->cut = false;
     line->number = m_PhysicalLine;
     line->text[0] = '\0';
     int c = NextLineByte();
     if (c < 0) return false;
 
+    // Blanks past the cut are dropped without harm: the syntax gives trailing blanks no meaning,
+    // and a line made of them only is an empty line.
     auto put = [line](int ch) {
+        ++line->fullLength;
         if (line->length < CPackedLine::kMaxLength)
             line->text[line->length++] = static_cast<char>(ch);
-        else
+        else if (!IsSpaceChar(static_cast<char>(ch)))
             line->cut = true;
     };
     for (; c >= 0; c = NextLineByte()) {
@@ -274,8 +329,11 @@ bool CStringTable::Load(const char* language)
         return false;
     }
     CPackedLine line;
-    while (file.ReadLine(&line))
-        if (!ParseLine(line, language)) return false;
+    bool parsed = true;
+    while (parsed && file.ReadLine(&line)) parsed = ParseLine(line, language);
+    // Also after a syntax error: the line cut short by the stop may be what the parser refused.
+    if (file.Stopped()) LogEarlyStop(file);
+    if (!parsed) return false;
     file.Close();
 
     for (CStringEntry& entry : m_Entries) UnescapeText(&entry.text);
@@ -292,6 +350,14 @@ bool CStringTable::Load(const char* language)
     return CheckRequiredIds();
 }
 
+// Reading that stops early reads as the end of the file, so the texts after the stop are simply
+// not there; the log says where and why, so that the missing texts can be traced to the file.
+void CStringTable::LogEarlyStop(const CPackedFile& file)
+{
+    m_Log->PrintLine("Reading of file \"%s\" stopped at byte %lu (line %u): %s", m_FileName.c_str(),
+                     file.StopOffset(), file.StopLine(), file.StopReasonText());
+}
+
 bool CStringTable::LineError(const CPackedLine& line, const char* what)
 {
     SetError("Error in line %u of file \"%s\": %s", line.number, m_FileName.c_str(), what);
@@ -304,16 +370,16 @@ bool CStringTable::LineError(const CPackedLine& line, const char* what)
 bool CStringTable::SyntaxError(const CPackedLine& line, size_t pos)
 {
     if (pos >= line.length && line.cut) return LineError(line, "buffer overflow");
-    SetError("Error in column %u line %u of file \"%s\": %s", static_cast<unsigned>(pos + 1),
-             line.number, m_FileName.c_str(), "wrong syntax");
+    SetError("Error in column %u line %u of file \"%s\": %s", ColumnOf(line, pos), line.number,
+             m_FileName.c_str(), "wrong syntax");
     return false;
 }
 
 bool CStringTable::UnknownToken(const CPackedLine& line, size_t pos)
 {
     if (pos >= line.length && line.cut) return LineError(line, "buffer overflow");
-    SetError("Error in column %u line %u of file \"%s\": %s", static_cast<unsigned>(pos + 1),
-             line.number, m_FileName.c_str(), "unknown token type");
+    SetError("Error in column %u line %u of file \"%s\": %s", ColumnOf(line, pos), line.number,
+             m_FileName.c_str(), "unknown token type");
     return false;
 }
 

@@ -17,7 +17,8 @@ struct CPackedLine {
     static constexpr size_t kMaxLength = 254;
     char text[kMaxLength + 1];   // zero-terminated; may itself hold zero bytes (see length)
     size_t length;               // characters kept, at most kMaxLength
-    bool cut;                    // the line was longer: the characters after kMaxLength were dropped
+    size_t fullLength;           // characters the whole line had, those dropped after kMaxLength too
+    bool cut;                    // a character other than a blank was dropped after kMaxLength
     unsigned number;             // physical line (from 1) of the file on which the line begins
 };
 
@@ -54,28 +55,50 @@ public:
     // the escapes of this level applied: backslash, caret, c gives the character c + 127;
     // backslash and line end are dropped, so the line goes on; a backslash and any other
     // character pass on unchanged. A longer line is cut after kMaxLength characters: the rest up
-    // to its line end is dropped (never read as a line of its own) and line->cut is set.
+    // to its line end is dropped (never read as a line of its own); line->cut is set when that
+    // rest held anything but blanks, since only then was something of meaning lost.
     // False when the text has ended before any character of a new line.
     bool ReadLine(CPackedLine* line);
 
-    // True when reading stopped early (nesting too deep, a code outside the table, a pair that
-    // contains itself, or the size limit).
+    // Why reading stopped before the end of the file.
+    enum StopReason {
+        kNotStopped,
+        kHeadCutShort,    // the file ended inside the pair table
+        kCodeOutside,     // a code above the pairs the table holds
+        kEndlessPair,     // a pair that contains itself
+        kNestingTooDeep,  // an expansion that needs more than the 16 pending bytes
+        kSizeLimit,       // more than kMaxTextBytes of text
+    };
+
+    // True when reading stopped early; StopReasonText says why, StopOffset and StopLine where.
     bool Stopped() const { return m_Stopped; }
+    StopReason GetStopReason() const { return m_StopReason; }
+    const char* StopReasonText() const;
+    // Byte offset (from 0) in the file of the code whose expansion stopped the reading; for a
+    // pair table cut short, the file's size.
+    unsigned long StopOffset() const { return m_StopOffset; }
+    // The physical line (from 1) that was being read when the reading stopped.
+    unsigned StopLine() const { return m_StopLine; }
 
 private:
     int NextLineByte();          // ReadByte behind a one-byte push-back
     void PushBack(int c) { m_PushedBack = c; }
     void MarkEndlessPairs();
-    int Stop();
+    int Stop(StopReason reason);
+    int ReadFileByte();          // fgetc, counting the bytes taken from the file
 
     FILE* m_File;
     int m_PairCount;
     unsigned char m_Pairs[2 * kMaxPairs];
-    bool m_PairUsable[kMaxPairs];       // false: the pair contains itself or a code outside the table
+    StopReason m_PairFault[kMaxPairs];  // kNotStopped for a usable pair, else why it cannot be expanded
     unsigned char m_Pending[kStackSize];
     int m_PendingCount;
     bool m_Ended;
     bool m_Stopped;
+    StopReason m_StopReason;
+    unsigned long m_FileOffset;         // bytes taken from the file so far
+    unsigned long m_StopOffset;
+    unsigned m_StopLine;
     size_t m_Delivered;
     int m_PushedBack;                   // -2 when empty
     unsigned m_PhysicalLine;
@@ -128,6 +151,7 @@ private:
     bool SyntaxError(const CPackedLine& line, size_t pos);
     bool UnknownToken(const CPackedLine& line, size_t pos);
     bool LineError(const CPackedLine& line, const char* what);
+    void LogEarlyStop(const CPackedFile& file);
     bool CheckRequiredIds();
     void BuildIndex();
     void SetError(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -29,6 +29,21 @@ TEST_P(DemoTable, PackedAndPlainFormsAreEqual)
               zevtest::ReadFile(ZEV_MEDIUM_SOURCE "\\zevstr.txt").size());
 }
 
+// Every insert code of the shipped table names a source (1 to 3), and the maker name 2020, from
+// which the product title is built, fills no insert itself.
+TEST_P(DemoTable, InsertCodesNameASourceAndTheTitleFillsNone)
+{
+    zevtest::CapturedLog log;
+    CStringTable table(ZEV_MEDIUM_SOURCE "\\zevstr.txt", GetParam(), g_DebugFile);
+    ASSERT_FALSE(table.HasError()) << table.GetErrorText();
+    for (size_t i = 0; i < table.GetCount(); ++i) {
+        const CStringEntry& entry = table.GetEntry(i);
+        for (int32_t code : entry.insertCodes) EXPECT_TRUE(code >= 1 && code <= 3) << entry.id << ": " << code;
+    }
+    ASSERT_NE(nullptr, table.Find(2020));
+    EXPECT_TRUE(table.Find(2020)->insertCodes.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, DemoTable, ::testing::Values("deutsch", "english"));
 
 }  // namespace

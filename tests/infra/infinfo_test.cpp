@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,30 @@ const char kTwoSections[] =
     "[Version]\r\nSignature=\"$CHICAGO$\"\r\n"
     "[Files]\r\nkpcibase.sys\r\nkcapi.dll, 1\r\n"
     "[Help]\r\nreadme.txt\r\nkcapi.dll\r\n";
+
+// Message 2115 may name more sections than fit in 255 characters (a text of continuation
+// lines); every one of them is read, none is dropped after a comma.
+TEST_F(InfInformation, LongListOfFileSectionsIsReadWhole)
+{
+    std::string first, rest, inf = "[KORVOpci.Keep]\r\n";
+    Names expected;
+    for (int i = 0; i < 40; ++i) {
+        char name[16];
+        snprintf(name, sizeof name, "Sect%03d", i);  // 7 characters and a comma: 255 falls on a comma
+        (i < 20 ? first : rest) += std::string(i == 0 ? "" : ",") + name;
+        inf += std::string("[") + name + "]\r\n" + name + ".dll\r\n";
+        expected.push_back(std::string(name) + ".dll");
+    }
+    ASSERT_GT(first.size() + rest.size(), 255u);
+    dir.Write("ZEVstr.bin", "[indy]\r\n2106 \"Keep\"\r\n2115 \"" + first + "\"\r\n  \"" + rest +
+                                "\"\r\n[english]\r\n1 \"text\"\r\n");
+    MakeControllerInfo(WinNT40).CardType = 27;
+    dir.Write("kpciset.inf", inf);
+    CInfInfo info;
+    ASSERT_TRUE(info.GetInformation("kpciset.inf"));
+    EXPECT_EQ(expected, FileNames(*info.m_AllFilesList));
+    EXPECT_EQ(expected, FileNames(*info.m_KillThemList));
+}
 
 TEST_F(InfInformation, MissingInfFileLeavesTheListsEmpty)
 {

@@ -422,21 +422,24 @@ TEST(KeyValueList, LineErrors)
     CKVList list;
     EXPECT_FALSE(list.ScanLine("S", "NoEquals\n"));
     EXPECT_EQ(1006, list.GetError());
-    // A blank value fails without touching the last error.
-    EXPECT_FALSE(list.ScanLine("S", "Key=\n"));
-    EXPECT_EQ(1006, list.GetError());
+    // A blank value is a line in error too, with its own code.
     CKVList fresh;
     EXPECT_FALSE(fresh.ScanLine("S", "Key= \n"));
-    EXPECT_EQ(0, fresh.GetError());
+    EXPECT_EQ(1006, fresh.GetError());
     EXPECT_EQ(0u, fresh.GetCount());
+    CKVList beforeComma;
+    EXPECT_FALSE(beforeComma.ScanLine("S", "Key= ,x\n"));
+    EXPECT_EQ(1006, beforeComma.GetError());
 }
 
-TEST_F(SectionReading, KeyValueLineWithBlankValueEndsTheReadWith1005)
+// The line in error ends the reading with its own code, never with the code of a missing
+// section, which the setup configuration would take for an absent [CardType].
+TEST_F(SectionReading, KeyValueLineWithBlankValueEndsTheReadWith1006)
 {
     std::string path = Write("[CardType]\nA=1\nKey=\nB=2\n");
     CKVList list;
     EXPECT_FALSE(list.FillListFromFile(path.c_str(), "CardType"));
-    EXPECT_EQ(1005, list.GetError());
+    EXPECT_EQ(1006, list.GetError());
     EXPECT_EQ(1u, list.GetCount());
 }
 

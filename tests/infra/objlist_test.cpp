@@ -190,13 +190,19 @@ TEST_F(CopyList, WithoutCardTypeTheTargetKeepsItsCase)
     EXPECT_STREQ("KPCIBASE.TR6", Entry(list, 0)->targetName);
 }
 
+// A type the table does not know names no driver; targets that end like a known type's driver
+// variants (".tr6", ".usa", ".sys") must not take its bare extensions for file names.
 TEST_F(CopyList, UnknownCardTypeAddsNoVariants)
 {
     MakeControllerInfo(WinNT40).m_DriverKind = CIniInfo::DriverSys;
     CObjList list;
     list.SetCardType(99);
-    ASSERT_TRUE(list.ScanLine("Files", "a.dll=,,,,,,,1\n"));
-    EXPECT_EQ(1u, list.GetCount());
+    ASSERT_TRUE(list.ScanLine("Files", "x.tr6=,,,,,,,1\n"));
+    ASSERT_TRUE(list.ScanLine("Files", "x.usa=,,,,,,,1\n"));
+    ASSERT_TRUE(list.ScanLine("Files", "x.sys=,,,,,,,1\n"));
+    using ::testing::ElementsAre;
+    EXPECT_THAT(Variants(list), ElementsAre(IsEntry("Files", "x.tr6", 16), IsEntry("Files", "x.usa", 16),
+                                            IsEntry("Files", "x.sys", 16)));
 }
 
 // ---- target directories

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -9,28 +10,14 @@
 #include "infra/msgbuild.h"
 #include "infra/strtable.h"
 #include "support/testutil.h"
+#include "tabletext.h"
 
 using zevtest::CapturedLog;
+using zevtest::IndySection;
 using zevtest::ReadFile;
 using zevtest::ScratchDir;
 
 namespace {
-
-const struct { uint32_t first, last; } kRequired[] = {
-    {10, 16}, {20, 90}, {500, 508}, {600, 618}, {1000, 1056}, {1200, 1202},
-    {2000, 2142}, {3000, 3011}, {4000, 4001}, {5000, 5015}, {5500, 5558},
-};
-
-// The "indy" section of a table that holds every required ID (except those in missing),
-// each with the text "m<ID>".
-std::string IndySection(const std::set<uint32_t>& missing = {})
-{
-    std::string text = "[indy]\r\n";
-    for (const auto& range : kRequired)
-        for (uint32_t id = range.first; id <= range.last; ++id)
-            if (!missing.count(id)) text += std::to_string(id) + " \"m" + std::to_string(id) + "\"\r\n";
-    return text;
-}
 
 // A complete table with english lines after the required ones.
 std::string MinimalTable(const std::string& englishLines = "", const std::set<uint32_t>& missing = {})
@@ -160,6 +147,54 @@ TEST_F(StringTableTest, NestingUpToTheStackExpandsDeeperNestingEndsTheReading)
     EXPECT_NE(nullptr, tooDeep->Find(5558));  // everything before the code was read
 }
 
+// A reading that stops early reads as the end of the file; the log tells where and why, since
+// the table may still load with the texts after that place missing.
+TEST_F(StringTableTest, EarlyStopOfTheReaderIsLoggedWithItsPlace)
+{
+    const std::string indy = IndySection();
+    const unsigned indyLines = static_cast<unsigned>(std::count(indy.begin(), indy.end(), '\n'));
+    struct Case { std::string file; unsigned long offset; unsigned line; const char* why; } cases[] = {
+        {NestedCommentFile(16), static_cast<unsigned long>(1 + 32 + indy.size()), indyLines + 1,
+         "pairs nested deeper than the 16 pending bytes"},
+        {"\x81" "ab" "[indy]\r\n\x90", 11, 2, "a code outside the pair table"},
+        {"\x82" "a\x95" "\x80" "b" "[indy]\r\n\x81", 13, 2, "a code outside the pair table"},  // in a pair's pair
+        {"\x81" "a\x80" "[indy]\r\n\x80", 11, 2, "a pair that contains itself"},
+        {"\x82" "\x81" "a" "\x80" "b" "[indy]\r\n#y\x80", 15, 2, "a pair that contains itself"},  // through another
+        {"\x85" "ab", 3, 1, "the pair table is cut short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        CapturedLog captured;
+        dir.Write("t.txt", c.file);
+        CStringTable table(Path().c_str(), "english", g_DebugFile);
+        EXPECT_TRUE(table.HasError());
+        std::string line = "Reading of file " + Quoted(Path()) + " stopped at byte " + std::to_string(c.offset) +
+                           " (line " + std::to_string(c.line) + "): " + c.why + "\n";
+        EXPECT_TRUE(captured.Contains("\n" + line)) << captured.Text();
+    }
+
+    // A table that holds every required ID before the stop still loads: only the log tells.
+    CapturedLog captured;
+    dir.Write("t.txt", "\x81" "ab" + MinimalTable("9100 \"before\"\r\n\x90\r\n9101 \"after\"\r\n"));
+    CStringTable table(Path().c_str(), "english", g_DebugFile);
+    EXPECT_FALSE(table.HasError()) << table.GetErrorText();
+    EXPECT_EQ("before", TextOf(table, 9100));
+    EXPECT_EQ(nullptr, table.Find(9101));
+    EXPECT_TRUE(captured.Contains("): a code outside the pair table\n")) << captured.Text();
+
+    // The line cut short by the stop may be what the parser refuses; the stop is logged too.
+    CapturedLog refused;
+    dir.Write("t.txt", "\x81" "ab" "[indy]\r\n10 \"open\x90\r\n");
+    CStringTable cut(Path().c_str(), "english", g_DebugFile);
+    EXPECT_EQ(ColumnError(9, 2, "wrong syntax"), cut.GetErrorText());
+    EXPECT_TRUE(refused.Contains("stopped at byte 19 (line 2): a code outside the pair table\n")) << refused.Text();
+
+    CapturedLog whole;  // a file read to its end logs nothing of the kind
+    CStringTable packed(kPackedFixture.c_str(), "english", g_DebugFile);
+    EXPECT_FALSE(packed.HasError()) << packed.GetErrorText();
+    EXPECT_FALSE(whole.Contains("stopped at byte")) << whole.Text();
+}
+
 TEST_F(StringTableTest, PairsOfPairsExpandFully)
 {
     // pair 0 = "ab", pair 1 = "cd", pair 2 = pair 0 + pair 1, pair 3 = pair 2 + pair 2
@@ -254,6 +289,35 @@ TEST_F(StringTableTest, TooLongTextOrSectionNameIsABufferOverflow)
     auto comment = Load(MinimalTable("; " + x300 + "\r\n9100 \"after\"\r\n"));
     EXPECT_FALSE(comment->HasError()) << comment->GetErrorText();
     EXPECT_EQ("after", TextOf(*comment, 9100));
+}
+
+// Blanks have no meaning at the end of a line, so dropping them where a line is cut loses
+// nothing: a blank line stays an empty line however long it is.
+TEST_F(StringTableTest, BlanksPastTheCutAreNoOverflow)
+{
+    const std::string blanks300 = std::string(150, ' ') + std::string(150, '\t');
+    struct Case { std::string lines; const char* text; std::vector<int32_t> codes; } cases[] = {
+        {blanks300 + "\r\n9100 \"a\"\r\n", "a", {}},                 // blank line
+        {"9100 \"a\"" + blanks300 + "\r\n", "a", {}},                  // trailing blanks
+        {"9100 \"a\" 1 2" + blanks300 + "\r\n", "a", {1, 2}},          // ... after the codes
+        {"9100 \"a\"\r\n  \"b\"" + blanks300 + "\r\n", "ab", {}},      // ... after a continuation
+        {"9100 \"a\"" + blanks300 + "\\\r\n" + blanks300 + "\r\n", "a", {}},  // joined blank lines
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.substr(0, 12));
+        auto table = Load(MinimalTable(c.lines));
+        ASSERT_FALSE(table->HasError()) << table->GetErrorText();
+        EXPECT_EQ(c.text, TextOf(*table, 9100));
+        EXPECT_EQ(c.codes, table->Find(9100)->insertCodes);
+    }
+    // Anything but blanks after the cut is still lost content: a code after the blanks.
+    const std::string indy = IndySection();
+    const unsigned englishLine = static_cast<unsigned>(std::count(indy.begin(), indy.end(), '\n')) + 2;
+    EXPECT_EQ(LineError(englishLine, "buffer overflow"),
+              Load(MinimalTable("9100 \"a\"" + blanks300 + "3\r\n"))->GetErrorText());
+    // A text left open before the blanks ends with the whole line: its column counts them all.
+    EXPECT_EQ(ColumnError(7 + 300 + 1, 2, "wrong syntax"),
+              Load("[indy]\r\n10 \"abc" + blanks300 + "\r\n")->GetErrorText());
 }
 
 TEST_F(StringTableTest, MissingSections)
@@ -454,16 +518,32 @@ TEST(MessageBuildTest, WrongInsertCodeIsLogged)
         << captured.Text();
 }
 
-TEST(MessageBuildTest, WorkingTextIsCutAt1023Characters)
+TEST(MessageBuildTest, WorkingTextIsCutAt1023CharactersAndThatIsLogged)
 {
+    CapturedLog captured;
     std::string longText = std::string(1010, 'a') + "%s" + std::string(50, 'b');
     CStringEntry entry{1, longText, {1}};
     char result[2048];
     BuildMessage(entry, TestInsert, result, sizeof result);
     EXPECT_EQ(std::string(1010, 'a') + "ZEV Title" + std::string(4, 'b'), result);
+    EXPECT_TRUE(captured.Contains("\nGetStringByID()::Text der String-ID 1 gek\xfcrzt auf 1023 Zeichen!\n"))
+        << captured.Text();
+
+    CStringEntry tooLong{2, std::string(1100, 'c'), {}};  // without inserts
+    BuildMessage(tooLong, TestInsert, result, sizeof result);
+    EXPECT_EQ(std::string(1023, 'c'), result);
+    EXPECT_TRUE(captured.Contains("String-ID 2 gek\xfcrzt auf 1023 Zeichen!\n")) << captured.Text();
+
     char small[8];
-    BuildMessage(entry, TestInsert, small, sizeof small);
-    EXPECT_STREQ("aaaaaaa", small);
+    CStringEntry fits{3, "%s in %s", {1, 2}};
+    BuildMessage(fits, TestInsert, small, sizeof small);
+    EXPECT_STREQ("ZEV Tit", small);
+    EXPECT_TRUE(captured.Contains("String-ID 3 gek\xfcrzt auf 7 Zeichen!\n")) << captured.Text();
+
+    CStringEntry exact{4, std::string(1023, 'd'), {}};  // fits to the last character: nothing to log
+    BuildMessage(exact, TestInsert, result, sizeof result);
+    EXPECT_EQ(std::string(1023, 'd'), result);
+    EXPECT_FALSE(captured.Contains("String-ID 4 ")) << captured.Text();
 }
 
 TEST(StringRingTest, ElevenStoresReuseTheFirstSlot)

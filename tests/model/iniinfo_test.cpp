@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include "infra/environment.h"
+#include "infra/msgboxseam.h"
 #include "infra/msglookup.h"
 #include "model/controllerinfo.h"
 #include "support/testmedium.h"
 
+using zevtest::ScriptedUser;
 using zevtest::TestMedium;
 
 namespace {
@@ -17,6 +19,7 @@ std::string Ini(const std::string& setupLines, const std::string& rest = "[Progr
 }
 
 const std::string kBase = "OS=winnt\r\nDriver=sys\r\nCardType=R3pci\r\nSections=Programs\r\n";
+const std::string kPrograms = "[Programs]\r\nreadme.wri=,1,0,0,0,0,0,10\r\n";
 
 struct IniCase {
     const char* what;
@@ -28,8 +31,10 @@ struct IniCase {
 TEST(SetupIni, RefusalsAndTheirErrorIds)
 {
     const IniCase cases[] = {
-        {"complete", Ini(kBase), true, 0},
+        {"complete", Ini(kBase, kPrograms + "[CardType]\r\nTeiMode=auto\r\nBus=PCI\r\n"), true, 0},
         {"no [CardType] section is fine", Ini(kBase), true, 0},
+        {"empty [CardType] section is fine", Ini(kBase, kPrograms + "[CardType]\r\n"), true, 0},
+        {"CardType line with a blank value", Ini(kBase, kPrograms + "[CardType]\r\nTeiMode=\r\n"), false, 1006},
         {"empty Driver", Ini("OS=winnt\r\nDriver=\r\nCardType=R3pci\r\nSections=Programs\r\n"), false, 1047},
         {"unknown Driver", Ini("OS=winnt\r\nDriver=kernel\r\nCardType=R3pci\r\nSections=Programs\r\n"), false, 1047},
         {"display name as card type", Ini("OS=winnt\r\nDriver=sys\r\nCardType=R3\r\nSections=Programs\r\n"), false, 1002},
@@ -43,6 +48,39 @@ TEST(SetupIni, RefusalsAndTheirErrorIds)
         EXPECT_EQ(c.ok, medium.Info().CIniInfo::GetInformation(medium.IniPath().c_str()));
         EXPECT_EQ(c.errorId, medium.Info().GetErrorID());
     }
+}
+
+// The [CardType] pairs go into the controller's registry key: a line in error must not pass for
+// an absent section, or every pair after it would be lost while the setup reports success. The
+// user sees the message of the error ID, as start-up reports it.
+TEST(SetupIni, CardTypeLineWithABlankValueIsShownAsALineInError)
+{
+    TestMedium medium(WinNT40, Ini(kBase, kPrograms + "[CardType]\r\nTeiMode=auto\r\nBlank=\r\nBus=PCI\r\n"));
+    EXPECT_EQ(0, medium.Read());
+    EXPECT_EQ(1006, medium.Info().GetErrorID());
+    EXPECT_EQ(1u, medium.Info().m_CardTypeValues.GetCount());  // the pair before the line stays
+
+    ScriptedUser user;
+    user.Answer(kIdOk);
+    SetCurrentProgramMode(InstallMode);
+    EXPECT_FALSE(medium.Info().ReportError(nullptr, TRUE, FALSE));
+    ASSERT_EQ(1u, user.Boxes().size());
+    EXPECT_EQ(std::string(GetStringByID(1006)), user.Boxes()[0].text);
+    EXPECT_EQ(std::string(GetStringByID(504)), user.Boxes()[0].caption);
+}
+
+TEST(SetupIni, CardTypePairsAreRead)
+{
+    TestMedium medium(WinNT40, Ini(kBase, kPrograms + "[CardType]\r\nTeiMode = auto\r\nBus=PCI, rest\r\n"));
+    ASSERT_TRUE(medium.Info().CIniInfo::GetInformation(medium.IniPath().c_str()));
+    const CKVList& pairs = medium.Info().m_CardTypeValues;
+    ASSERT_EQ(2u, pairs.GetCount());
+    auto* first = static_cast<const CKVEntry*>(pairs.GetAt(0));
+    auto* second = static_cast<const CKVEntry*>(pairs.GetAt(1));
+    EXPECT_STREQ("TeiMode", first->key);
+    EXPECT_STREQ("auto", first->value);
+    EXPECT_STREQ("Bus", second->key);
+    EXPECT_STREQ("PCI", second->value);
 }
 
 TEST(SetupIni, EnumeratedAndPlainValues)
@@ -95,6 +133,7 @@ TEST(SetupIni, SecondReadOfTheCopyListIsRefused)
     TestMedium medium(WinNT40, Ini(kBase));
     ASSERT_TRUE(medium.Info().CIniInfo::GetInformation(medium.IniPath().c_str()));
     zevtest::ScriptedUser user;
+    user.Answer(kIdOk);
     EXPECT_FALSE(medium.Info().CIniInfo::GetInformation(medium.IniPath().c_str()));
     ASSERT_EQ(1u, user.Boxes().size());
     EXPECT_EQ("#1111", user.Boxes()[0].text);
@@ -113,11 +152,34 @@ TEST(SetupIni, LanguageOfTheMessageTable)
         TestMedium medium(WinNT40, Ini(kBase + "Language=ENGLISH\r\n"));
         EXPECT_EQ(1, medium.Info().GetLanguage());
     }
-    {
-        // Blank: the language of the user's locale; German gives 0, every other language 1.
-        TestMedium medium(WinNT40, Ini(kBase));
-        LANGID primary = PRIMARYLANGID(LANGIDFROMLCID(GetThreadLocale()));
-        EXPECT_EQ(primary == LANG_GERMAN ? 0 : 1, medium.Info().GetLanguage());
+}
+
+// Restores the thread locale that a test changes.
+class ThreadLocale {
+public:
+    explicit ThreadLocale(LCID locale) : m_Previous(GetThreadLocale()) { m_Set = SetThreadLocale(locale) != FALSE; }
+    ~ThreadLocale() { SetThreadLocale(m_Previous); }
+    bool IsSet() const { return m_Set; }
+private:
+    LCID m_Previous;
+    bool m_Set;
+};
+
+TEST(SetupIni, BlankLanguageFollowsTheUsersLocale)
+{
+    const struct { const char* what; LCID locale; int language; } cases[] = {
+        {"German", MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), SORT_DEFAULT), 0},
+        {"Austrian German", MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN_AUSTRIAN), SORT_DEFAULT), 0},
+        {"English", MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT), 1},
+        {"French", MAKELCID(MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH), SORT_DEFAULT), 1},
+        {"German again", MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), SORT_DEFAULT), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThreadLocale locale(c.locale);
+        ASSERT_TRUE(locale.IsSet());
+        TestMedium medium(WinNT40, Ini(kBase + "Language=\r\n"));
+        EXPECT_EQ(c.language, medium.Info().GetLanguage());
     }
 }
 

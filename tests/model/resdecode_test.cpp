@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "model/resdecode.h"
@@ -29,7 +30,9 @@ void PrintTo(const ResInterrupt& i, std::ostream* os)
 namespace {
 
 // Decodes bytes that are followed in memory by a valid-looking port descriptor at 0xBAD: a
-// decoder that reads past the end finds it.
+// decoder that reads past the end finds it. The bytes are decoded once more from a heap block of
+// exactly their size, where the native build's address sanitizer stops any read past them, even
+// one that changes no result.
 struct Decoded {
     bool whole;
     DecodedResources found;
@@ -42,6 +45,15 @@ Decoded DecodeWithTrap(const std::vector<unsigned char>& bytes)
     memory.insert(memory.end(), trap.Bytes().begin(), trap.Bytes().end());
     Decoded d;
     d.whole = DecodeResourceList(memory.data(), bytes.size(), &d.found);
+
+    if (!bytes.empty()) {
+        std::unique_ptr<unsigned char[]> exact(new unsigned char[bytes.size()]);
+        std::memcpy(exact.get(), bytes.data(), bytes.size());
+        DecodedResources again;
+        EXPECT_EQ(d.whole, DecodeResourceList(exact.get(), bytes.size(), &again));
+        EXPECT_EQ(d.found.ports.size(), again.ports.size());
+        EXPECT_EQ(d.found.interrupts.size(), again.interrupts.size());
+    }
     return d;
 }
 

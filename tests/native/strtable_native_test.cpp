@@ -212,6 +212,36 @@ TEST(NativeStringTable, MutatedFilesNeverCrashTheLoader)
     EXPECT_GT(failed, 0);
 }
 
+// Random pair tables, cycles and codes outside the table included: the reader ends every text,
+// says why it stopped, and its stop is always the last byte taken from the file.
+TEST(NativeStringTable, RandomPairTablesEndWithAReason)
+{
+    std::mt19937 random(1234);
+    std::string path = ScratchFile("pairs.bin");
+    int stops[CPackedFile::kSizeLimit + 1] = {};
+    for (int round = 0; round < 1000; ++round) {
+        int pairs = 1 + static_cast<int>(random() % 127);
+        std::string file(1, static_cast<char>(128 + pairs));
+        for (int i = 0; i < 2 * pairs; ++i) file.push_back(static_cast<char>(random() % 3 ? 128 + random() % 128 : 'a'));
+        size_t head = file.size();
+        for (int i = 0; i < 64; ++i) file.push_back(static_cast<char>(random() % 2 ? 128 + random() % 128 : 'b'));
+        WriteBytes(path, file);
+        CPackedFile reader;
+        ASSERT_TRUE(reader.Open(path.c_str()));
+        size_t delivered = 0;
+        while (reader.ReadByte() >= 0) ++delivered;
+        ASSERT_LE(delivered, CPackedFile::kMaxTextBytes);
+        ++stops[reader.GetStopReason()];
+        if (reader.Stopped()) {
+            EXPECT_GE(reader.StopOffset(), head);
+            EXPECT_LT(reader.StopOffset(), file.size());
+            EXPECT_NE(CPackedFile::kHeadCutShort, reader.GetStopReason());
+        }
+    }
+    EXPECT_GT(stops[CPackedFile::kCodeOutside], 0);
+    EXPECT_GT(stops[CPackedFile::kEndlessPair], 0);
+}
+
 TEST(NativeStringTable, RingFreesTheOldestTextOnTheEleventhStore)
 {
     CStringRing ring;
