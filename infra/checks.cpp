@@ -50,16 +50,12 @@ void ShowPathError(HWND parent, int code, bool isSystemError)
     ShowWarning(parent, 0, text);
 }
 
-}  // namespace
-
-namespace {
-
 const size_t kPathSize = 261;  // the longest directory, 260 characters, and the zero
 
 // The code of an install path's form: 0 when it is an absolute path with a drive that fits the
-// path buffer (upperPath then holds it in upper case, drive its drive), 1000 when it is blank,
-// 1010 otherwise. A path cut to fit would have the writability test create and remove another
-// directory than the user's, so an overlong path is refused like an invalid one.
+// path buffer (upperPath then holds it in upper case, parts its drive and directory), 1000 when
+// it is blank, 1010 otherwise. A path cut to fit would have the writability test create and
+// remove another directory than the user's, so an overlong path is refused like an invalid one.
 int CheckPathForm(const char* path, char* upperPath, PathParts* parts)
 {
     if (IsBlank(path)) return 1000;

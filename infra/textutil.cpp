@@ -250,9 +250,10 @@ bool PrefixTokens(char* text, size_t size, const char* separators, const char* p
 {
     if (!text || size == 0) return true;
     if (!separators) separators = "";
+    if (!prefix) prefix = "";
     char result[kStaticText * 4];
     size_t limit = size < sizeof result ? size : sizeof result;
-    size_t prefixLen = prefix ? strlen(prefix) : 0;
+    size_t prefixLen = strlen(prefix);
     size_t used = 0;
     for (const char* p = text + strspn(text, separators); *p; p += strspn(p, separators)) {
         size_t len = strcspn(p, separators);

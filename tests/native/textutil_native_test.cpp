@@ -101,6 +101,7 @@ TEST(NativeTextUtil, PathHelpersOnRandomTextEitherFitWholeOrFail)
         if (!PrefixTokens(prefixed.bytes, prefixed.size, "\\ ", "--")) {
             ASSERT_EQ(before, prefixed.bytes);
         }
+        PrefixTokens(prefixed.bytes, prefixed.size, nullptr, nullptr);
         const char* blankJoined = BlankJoin(dir.c_str(), name.c_str());
         if (blankJoined) {
             ASSERT_LT(strlen(blankJoined), 256u);
