@@ -33,6 +33,7 @@ void LocalClock(CDebugFile::Clock* now)
 
 CDebugFile::ClockSource g_Clock = LocalClock;
 
+// A log name of only spaces and tabs names no file; unlike IsBlank, CR and LF are no blanks here.
 bool IsBlankName(const char* name)
 {
     if (!name) return true;
