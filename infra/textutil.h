@@ -17,8 +17,8 @@ bool AppendText(char* dst, size_t size, const char* src);
 bool FormatText(char* dst, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // Letter case of the ANSI code page (Latin-1 letters included), in place or as a comparison.
-// The texts change only single-byte characters: a two-byte character (lead byte test below)
-// stays as it is.
+// ToLowerText and ToUpperText change only single-byte characters: a two-byte character (lead
+// byte test below) stays as it is.
 void ToLowerText(char* text);
 void ToUpperText(char* text);
 char ToLowerChar(char c);
@@ -77,7 +77,8 @@ const char* JoinPathNoBlanks(const char* dir, const char* name, char* buffer, si
 // or null.
 const char* FindLastBackslash(const char* path);
 // Cuts path after its last backslash (the backslash stays): into buffer when given, else in place.
-// Returns the text cut; null (the buffer empty) when the directory part does not fit the buffer.
+// Returns the text written (buffer, or path when there is none); null, and the buffer empty,
+// when the directory part does not fit the buffer.
 char* GetDirPart(char* path, char* buffer, size_t size);
 // In place (room for size bytes): joins the non-empty parts between backslashes with two
 // backslashes, for paths stored inside registry texts. False, path unchanged, when the result
