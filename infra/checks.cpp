@@ -1,6 +1,5 @@
 #include "infra/checks.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "app/msgbox.h"
@@ -51,6 +50,31 @@ void ShowPathError(HWND parent, int code, bool isSystemError)
     ShowWarning(parent, 0, text);
 }
 
+const size_t kPathSize = 261;  // the longest directory, 260 characters, and the zero
+
+// The code of an install path's form: 0 when it is an absolute path with a drive that fits the
+// path buffer (upperPath then holds it in upper case, parts its drive and directory), 1000 when
+// it is blank, 1010 otherwise. A path cut to fit would have the writability test create and
+// remove another directory than the user's, so an overlong path is refused like an invalid one.
+int CheckPathForm(const char* path, char* upperPath, PathParts* parts)
+{
+    if (IsBlank(path)) return 1000;
+    if (!CopyText(upperPath, kPathSize, path) || !SplitPath(path, parts)) return 1010;
+    if (parts->drive[0] == '\0' || parts->dir[0] != '\\') return 1010;
+    ToUpperText(upperPath);
+    return 0;
+}
+
+// True when the uninstall directory of an unfinished installation contains the path (both in
+// upper case).
+bool IsInUninstallDirectory(const char* upperPath)
+{
+    char upperUninst[kPathSize] = "";
+    if (g_ControllerList) CopyText(upperUninst, sizeof upperUninst, g_ControllerList->szUninstDir);
+    ToUpperText(upperUninst);
+    return !IsBlank(upperUninst) && strstr(upperUninst, upperPath);
+}
+
 }  // namespace
 
 bool IsPathValid(HWND parent, const char* path)
@@ -58,23 +82,14 @@ bool IsPathValid(HWND parent, const char* path)
     int code = 0;
     bool isSystemError = false;
     if (CurrentProgramMode() == InstallMode) {
-        char drive[_MAX_DRIVE] = "", dir[_MAX_DIR] = "";
-        if (IsBlank(path)) {
-            code = 1000;
-        } else {
-            _splitpath(path, drive, dir, nullptr, nullptr);
-            if (drive[0] == '\0' || dir[0] != '\\') code = 1010;
-        }
+        char upperPath[kPathSize];
+        PathParts parts;
+        code = CheckPathForm(path, upperPath, &parts);
         if (code == 0) {
-            char upperPath[261], upperUninst[261] = "";
-            CopyText(upperPath, sizeof upperPath, path);
-            ToUpperText(upperPath);
-            if (g_ControllerList) CopyText(upperUninst, sizeof upperUninst, g_ControllerList->szUninstDir);
-            ToUpperText(upperUninst);
-            if (!IsBlank(upperUninst) && strstr(upperUninst, upperPath))
+            if (IsInUninstallDirectory(upperPath))
                 code = 2142;
             else
-                code = UTisRO(drive, upperPath, &isSystemError);
+                code = UTisRO(parts.drive, upperPath, &isSystemError);
         }
         if (code != 0) ShowPathError(parent, code, isSystemError);
     }

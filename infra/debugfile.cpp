@@ -33,6 +33,7 @@ void LocalClock(CDebugFile::Clock* now)
 
 CDebugFile::ClockSource g_Clock = LocalClock;
 
+// A log name of only spaces and tabs names no file; unlike IsBlank, CR and LF are no blanks here.
 bool IsBlankName(const char* name)
 {
     if (!name) return true;
@@ -72,20 +73,31 @@ bool CDebugFile::Open(const char* name, bool rewrite)
         m_LastError = 4;
         return false;
     }
-    if (strchr(name, '\\')) {
-        CopyText(m_Path, sizeof m_Path, name);
-    } else {
-        char windowsDir[256];
-        QueryWindowsDirectory(windowsDir, sizeof windowsDir);
-        JoinPath(windowsDir, name, m_Path, sizeof m_Path);
-    }
-    m_File = fopen(m_Path, rewrite ? "w" : "a");
+    m_File = ResolvePath(name) ? fopen(m_Path, rewrite ? "w" : "a") : nullptr;
     if (!m_File) {
         m_LastError = rewrite ? 3 : 2;
         return false;
     }
     WriteStamp("opened");
     return true;
+}
+
+// The full path of the log: name itself when it holds a backslash, else name in the Windows
+// directory. False, and the path empty, when the Windows directory is unknown or the path does
+// not fit: a cut path would create or empty another file.
+bool CDebugFile::ResolvePath(const char* name)
+{
+    bool whole;
+    if (strchr(name, '\\')) {
+        whole = CopyText(m_Path, sizeof m_Path, name);
+    } else {
+        char windowsDir[256];
+        QueryWindowsDirectory(windowsDir, sizeof windowsDir);
+        // Without the directory the name would land in the current directory.
+        whole = !IsBlank(windowsDir) && JoinPath(windowsDir, name, m_Path, sizeof m_Path);
+    }
+    if (!whole) m_Path[0] = '\0';
+    return whole;
 }
 
 void CDebugFile::Close()

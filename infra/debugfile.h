@@ -14,7 +14,8 @@ public:
 
     // Opens name (a full path when it holds a backslash, else in the Windows directory),
     // truncated or for appending. True at once when already open. On failure the last error
-    // is 4 (blank name), 3 (rewrite) or 2 (append).
+    // is 4 (blank name), 3 (rewrite) or 2 (append), also when the full path is longer than
+    // 254 characters or the Windows directory is unknown (the path is then empty).
     bool Open(const char* name, bool rewrite);
     void Close();
     bool IsOpen() const { return m_File != nullptr; }
@@ -38,6 +39,7 @@ public:
     static void SetClockSource(ClockSource source);
 
 private:
+    bool ResolvePath(const char* name);
     void WriteWithNewlineRule(const char* text);
     void Write(const char* text);
     void WriteStamp(const char* what);

@@ -49,6 +49,27 @@ void LogSystemText(DWORD code)
     DebugLog().Print("%s%s", text, hadLineBreak ? "\n" : "");
 }
 
+// The path FileExists tests: directory joined with name, or the directory alone when the name
+// is blank. False when it does not fit path (size bytes); path then is empty.
+bool ExistencePath(const char* directory, const char* name, char* path, size_t size)
+{
+    if (IsBlank(name)) {
+        if (CopyText(path, size, directory)) return true;
+        path[0] = '\0';
+        return false;
+    }
+    return JoinPath(directory, name, path, size) != nullptr;
+}
+
+// Logs a path too long to be tested as the missing file it is, in the pieces it came in.
+void LogOverlongPath(const char* directory, const char* name)
+{
+    const char* last = FindLastBackslash(directory);
+    bool separator = !IsBlank(directory) && !IsBlank(name) && !(last && last[1] == '\0');
+    DebugLog().Print("File %s", directory ? directory : "");
+    DebugLog().PrintLine("%s%s doesn't exist", separator ? "\\" : "", IsBlank(name) ? "" : name);
+}
+
 }  // namespace
 
 bool FileExists(const char* directory, const char* name, FileExistsStyle style)
@@ -57,10 +78,13 @@ bool FileExists(const char* directory, const char* name, FileExistsStyle style)
     // Room beyond MAX_PATH, so that an overlong path reaches the system whole and fails there
     // instead of being cut into the name of another file.
     char path[2 * MAX_PATH];
-    if (name && *name)
-        JoinPath(directory, name, path, sizeof path);
-    else
-        CopyText(path, sizeof path, directory);
+    if (!ExistencePath(directory, name, path, sizeof path)) {
+        // Cut, it would name another file; whole, the system could not open it either.
+        g_LastFileError = ERROR_FILENAME_EXCED_RANGE;
+        LogOverlongPath(directory, name);
+        LogSystemText(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
     if (IsBlank(path)) {
         DebugLog().PrintLine("No Filename!");
         return false;
@@ -162,35 +186,58 @@ bool CreateDirectoryPath(const char* path)
     return CreateDirectoryChain(copy);
 }
 
+namespace {
+
+// UTisRO on an existing directory: creates and removes the test directory in the current
+// directory of drive. 0 when that works, else the system's error code.
+int WriteTestInDrive(const char* drive)
+{
+    char testDir[MAX_PATH];
+    // Cut, the test would create and remove a directory of another name.
+    if (!CopyText(testDir, sizeof testDir, drive) || !AppendText(testDir, sizeof testDir, kWriteTestDir)) {
+        DebugLog().PrintLine("UTisRO()::c");
+        return ERROR_FILENAME_EXCED_RANGE;
+    }
+    if (!CreateDirectoryA(testDir, nullptr)) {
+        int error = static_cast<int>(GetLastError());
+        DebugLog().PrintLine("UTisRO()::c");
+        return error;
+    }
+    RemoveDirectoryA(testDir);
+    DebugLog().PrintLine("UTisRO()::b");
+    return 0;
+}
+
+// UTisRO on a missing path: creates and removes path itself. 0 when that works, else the
+// system's error code.
+int CreateTestOfPath(const char* path)
+{
+    if (IsBlank(path) || !CreateDirectoryA(path, nullptr)) {
+        int error = IsBlank(path) ? ERROR_INVALID_NAME : static_cast<int>(GetLastError());
+        DebugLog().PrintLine("UTisRO()::e");
+        return error;
+    }
+    DebugLog().PrintLine("UTisRO()::d");
+    RemoveDirectoryA(path);
+    return 0;
+}
+
+}  // namespace
+
 int UTisRO(const char* drive, const char* path, bool* isSystemError)
 {
-    bool systemError = false;
-    int result = 0;
     DWORD attributes = IsBlank(path) ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        char testDir[MAX_PATH];
-        CopyText(testDir, sizeof testDir, drive);
-        AppendText(testDir, sizeof testDir, kWriteTestDir);
-        if (CreateDirectoryA(testDir, nullptr)) {
-            RemoveDirectoryA(testDir);
-            DebugLog().PrintLine("UTisRO()::b");
-        } else {
-            result = static_cast<int>(GetLastError());
-            systemError = true;
-            DebugLog().PrintLine("UTisRO()::c");
-        }
-    } else if (attributes != INVALID_FILE_ATTRIBUTES) {
-        result = 1000;
-        DebugLog().PrintLine("UTisRO()::a");
-    } else if (!IsBlank(path) && CreateDirectoryA(path, nullptr)) {
-        DebugLog().PrintLine("UTisRO()::d");
-        RemoveDirectoryA(path);
+    int result;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        result = CreateTestOfPath(path);
+    } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        result = WriteTestInDrive(drive);
     } else {
-        result = IsBlank(path) ? ERROR_INVALID_NAME : static_cast<int>(GetLastError());
-        systemError = true;
-        DebugLog().PrintLine("UTisRO()::e");
+        DebugLog().PrintLine("UTisRO()::a");
+        if (isSystemError) *isSystemError = false;
+        return 1000;
     }
-    if (isSystemError) *isSystemError = systemError;
+    if (isSystemError) *isSystemError = result != 0;
     return result;
 }
 
@@ -198,9 +245,10 @@ void UTcopyDriveLetter(char* path, size_t size, const char* source)
 {
     if (!path || size == 0) return;
     PathParts target, from;
-    SplitPath(path, &target);
-    SplitPath(source, &from);
+    bool whole = SplitPath(path, &target);
+    SplitPath(source, &from);  // a source that does not split has no drive to give
     DebugLog().PrintLine("UTcopyDriveLetter(), SourceDrive: \"%s\"", from.drive);
+    if (!whole) return;  // rebuilt from cut parts, path would name another place
     if (from.drive[0]) CopyText(target.drive, sizeof target.drive, from.drive);
     MakePath(path, size, target);  // leaves path alone when the result would not fit
 }

@@ -15,9 +15,11 @@ enum FileExistsStyle {
     kFileReadTest = 1,        // opened for reading
 };
 
-// True when directory joined with name (or directory alone when name is null or empty) opens as a
-// file in the given style. Sets g_LastFileError to 0, on failure to the system's error code.
-// A directory is not a file: it fails with the system's code for it (access denied).
+// True when directory joined with name (or directory alone when name is blank: null, empty or
+// only blanks) opens as a file in the given style. Sets g_LastFileError to 0, on failure to the
+// system's error code; a joined path longer than 519 characters fails with
+// ERROR_FILENAME_EXCED_RANGE. A directory is not a file: it fails with the system's code for it
+// (access denied).
 bool FileExists(const char* directory, const char* name, FileExistsStyle style = kFileExistenceTest);
 
 // True when path can be made the current directory (the old one is restored). On failure
@@ -33,11 +35,12 @@ int KillFile(const char* path);
 bool CreateDirectoryPath(const char* path);
 
 // Whether an install place can be written: 0 yes; 1000 (message ID) path is a file, with
-// *isSystemError false; else the system's error code, with *isSystemError true. An existing
+// *isSystemError false; else the system's error code, with *isSystemError true
+// (ERROR_FILENAME_EXCED_RANGE when drive and test name do not fit a path). An existing
 // directory is judged by creating and removing a test directory in the current directory of
 // drive ("C:" followed directly by the test name); a missing path by creating and removing it.
 int UTisRO(const char* drive, const char* path, bool* isSystemError);
 
 // In place (room for size bytes): gives path the drive of source, keeping its own directory,
-// name and extension; unchanged when source has no drive or the result would not fit.
+// name and extension; unchanged when source has no drive, or path or the result would not fit.
 void UTcopyDriveLetter(char* path, size_t size, const char* source);

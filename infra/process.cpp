@@ -8,7 +8,7 @@ bool StartProgram(const char* commandLine, int showCommand)
 {
     if (IsBlank(commandLine)) return false;
     char line[1024];  // CreateProcess may write into the command line
-    CopyText(line, sizeof line, commandLine);
+    if (!CopyText(line, sizeof line, commandLine)) return false;  // cut, it would run other arguments
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;

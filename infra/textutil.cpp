@@ -22,53 +22,97 @@ const char* LastCharacter(const char* text)
     return last;
 }
 
-// True when the last whole character of text (not a trail byte) is a backslash.
-bool EndsWithBackslash(const char* text)
+// True when the last whole character of text is the single byte c (never the trail byte of a
+// two-byte character).
+bool EndsWithChar(const char* text, char c)
 {
     const char* last = LastCharacter(text);
-    return last && *last == '\\';
+    return last && last[0] == c && last[1] == '\0';
 }
 
-// Copies the first len bytes of src (cut to the buffer).
-void CopyPart(char* dst, size_t size, const char* src, size_t len)
+bool EndsWithBackslash(const char* text) { return EndsWithChar(text, '\\'); }
+
+// The end of the path component that starts at p: the next backslash that is a whole character,
+// or the end of the text.
+const char* EndOfComponent(const char* p)
 {
-    if (size == 0) return;
-    if (len >= size) len = size - 1;
-    memcpy(dst, src, len);
+    while (*p && *p != '\\') {
+        if (g_IsLeadByte(static_cast<unsigned char>(*p)) && p[1]) ++p;
+        ++p;
+    }
+    return p;
+}
+
+// Copies the first len bytes of src; false, and dst empty, when they do not fit.
+bool CopyPart(char* dst, size_t size, const char* src, size_t len)
+{
+    if (size == 0) return false;
+    if (len >= size) {
+        dst[0] = '\0';
+        return false;
+    }
+    memmove(dst, src, len);
     dst[len] = '\0';
+    return true;
+}
+
+// Writes head, the separator character (none when sep is 0) and tail into buffer. The tail is
+// placed first, so head or tail may be the buffer itself (a path joined into its own directory).
+// False, and buffer empty, when the result does not fit.
+bool JoinParts(char* buffer, size_t size, const char* head, char sep, const char* tail)
+{
+    if (!buffer || size == 0) return false;
+    size_t headLen = head ? strlen(head) : 0;
+    size_t sepLen = sep ? 1 : 0;
+    size_t tailLen = tail ? strlen(tail) : 0;
+    if (headLen + sepLen + tailLen >= size) {
+        buffer[0] = '\0';
+        return false;
+    }
+    if (tailLen) memmove(buffer + headLen + sepLen, tail, tailLen);
+    if (headLen) memmove(buffer, head, headLen);
+    if (sep) buffer[headLen] = sep;
+    buffer[headLen + sepLen + tailLen] = '\0';
+    return true;
 }
 
 }  // namespace
 
-void CopyText(char* dst, size_t size, const char* src)
+bool CopyText(char* dst, size_t size, const char* src)
 {
-    if (!dst || size == 0) return;
+    if (!dst || size == 0) return false;
     if (!src) src = "";
     size_t n = strlen(src);
-    if (n >= size) n = size - 1;
+    bool whole = n < size;
+    if (!whole) n = size - 1;
     memmove(dst, src, n);
     dst[n] = '\0';
+    return whole;
 }
 
-void AppendText(char* dst, size_t size, const char* src)
+bool AppendText(char* dst, size_t size, const char* src)
 {
-    if (!dst || size == 0) return;
+    if (!dst || size == 0) return false;
     size_t used = strnlen(dst, size);
     if (used >= size) {
         dst[size - 1] = '\0';
-        return;
+        return false;
     }
-    CopyText(dst + used, size - used, src);
+    return CopyText(dst + used, size - used, src);
 }
 
-void FormatText(char* dst, size_t size, const char* format, ...)
+bool FormatText(char* dst, size_t size, const char* format, ...)
 {
-    if (!dst || size == 0) return;
+    if (!dst || size == 0) return false;
     va_list args;
     va_start(args, format);
     int n = vsnprintf(dst, size, format ? format : "", args);
     va_end(args);
-    if (n < 0) dst[0] = '\0';
+    if (n < 0) {
+        dst[0] = '\0';
+        return false;
+    }
+    return static_cast<size_t>(n) < size;
 }
 
 char ToLowerChar(char c)
@@ -85,15 +129,21 @@ static char ToUpperChar(char c)
     return static_cast<char>(u);
 }
 
-void ToLowerText(char* text)
+// Applies change to every single-byte character of text; the bytes of a two-byte character
+// are no letters of the Latin-1 table.
+static void ChangeCase(char* text, char (*change)(char))
 {
-    for (char* p = text; p && *p; ++p) *p = ToLowerChar(*p);
+    for (char* p = text; p && *p; ++p) {
+        if (g_IsLeadByte(static_cast<unsigned char>(*p)) && p[1])
+            ++p;
+        else
+            *p = change(*p);
+    }
 }
 
-void ToUpperText(char* text)
-{
-    for (char* p = text; p && *p; ++p) *p = ToUpperChar(*p);
-}
+void ToLowerText(char* text) { ChangeCase(text, ToLowerChar); }
+
+void ToUpperText(char* text) { ChangeCase(text, ToUpperChar); }
 
 int CompareNoCase(const char* a, const char* b)
 {
@@ -134,8 +184,7 @@ bool HasBlank(const char* text) { return text && strchr(text, ' ') != nullptr; }
 void CutTrailingChar(char* text, char c)
 {
     if (!text || !*text) return;
-    size_t n = strlen(text);
-    if (text[n - 1] == c) text[n - 1] = '\0';
+    if (EndsWithChar(text, c)) text[strlen(text) - 1] = '\0';
 }
 
 void RemoveBlanks(char* text)
@@ -162,29 +211,25 @@ void RemoveSubText(char* text, const char* part)
 const char* BlankJoin(const char* text, const char* addition)
 {
     static char buffer[kStaticText];
-    if (IsBlank(addition)) {
-        CopyText(buffer, sizeof buffer, text);
-    } else if (IsBlank(text)) {
+    bool fits = true;
+    if (IsBlank(addition))
+        fits = JoinParts(buffer, sizeof buffer, text, 0, nullptr);
+    else if (IsBlank(text))
         buffer[0] = '\0';
-    } else {
-        CopyText(buffer, sizeof buffer, text);
-        AppendText(buffer, sizeof buffer, " ");
-        AppendText(buffer, sizeof buffer, addition);
-    }
-    return buffer;
+    else
+        fits = JoinParts(buffer, sizeof buffer, text, ' ', addition);
+    return fits ? buffer : nullptr;
 }
 
 const char* NextToken(const char* text, char c)
 {
     static char buffer[255];
     static char* next = nullptr;
-    if (text) {
-        CopyText(buffer, sizeof buffer, text);
-        next = buffer;
-    }
+    if (text) next = CopyText(buffer, sizeof buffer, text) ? buffer : nullptr;
     if (!next) return nullptr;
     char* field = next;
-    char* sep = strchr(field, c);
+    // strchr finds the terminating zero itself when c is '\0': that is no separator.
+    char* sep = c ? strchr(field, c) : nullptr;
     if (sep) {
         *sep = '\0';
         next = sep + 1;
@@ -204,25 +249,22 @@ bool IsCommentLine(const char* line)
 bool PrefixTokens(char* text, size_t size, const char* separators, const char* prefix)
 {
     if (!text || size == 0) return true;
-    char source[kStaticText * 4];
-    CopyText(source, sizeof source, text);
-    text[0] = '\0';
-    const char* p = source;
-    while (*p) {
-        size_t skip = strspn(p, separators ? separators : "");
-        p += skip;
-        if (!*p) break;
-        size_t len = strcspn(p, separators ? separators : "");
-        AppendText(text, size, prefix);
-        size_t used = strlen(text);
-        if (used + 1 < size) {
-            size_t room = size - 1 - used;
-            size_t n = len < room ? len : room;
-            memcpy(text + used, p, n);
-            text[used + n] = '\0';
-        }
+    if (!separators) separators = "";
+    if (!prefix) prefix = "";
+    char result[kStaticText * 4];
+    size_t limit = size < sizeof result ? size : sizeof result;
+    size_t prefixLen = strlen(prefix);
+    size_t used = 0;
+    for (const char* p = text + strspn(text, separators); *p; p += strspn(p, separators)) {
+        size_t len = strcspn(p, separators);
+        if (used + prefixLen + len >= limit) return false;
+        memcpy(result + used, prefix, prefixLen);
+        memcpy(result + used + prefixLen, p, len);
+        used += prefixLen + len;
         p += len;
     }
+    result[used] = '\0';
+    memcpy(text, result, used + 1);
     return true;
 }
 
@@ -235,24 +277,30 @@ void AddBackslash(char* path, size_t size)
     AppendText(path, size, "\\");
 }
 
+namespace {
+
+// Static buffer 1 of the path join, used when the caller gives no buffer.
+char g_JoinBuffer[kStaticText];
+
+// The buffer a join writes into: the caller's, or static buffer 1 when there is none.
+char* JoinTarget(char* buffer, size_t* size)
+{
+    if (buffer) return buffer;
+    *size = sizeof g_JoinBuffer;
+    return g_JoinBuffer;
+}
+
+}  // namespace
+
 const char* JoinPath(const char* dir, const char* name, char* buffer, size_t size)
 {
-    static char own[kStaticText];
-    if (!buffer) {
-        buffer = own;
-        size = sizeof own;
-    }
-    if (size == 0) return buffer;
-    char result[kStaticText * 2];
-    if (IsBlank(dir)) {
-        CopyText(result, sizeof result, name);
-    } else {
-        CopyText(result, sizeof result, dir);
-        if (!EndsWithBackslash(result)) AppendText(result, sizeof result, "\\");
-        if (!IsBlank(name)) AppendText(result, sizeof result, name);
-    }
-    CopyText(buffer, size, result);
-    return buffer;
+    buffer = JoinTarget(buffer, &size);
+    bool fits;
+    if (IsBlank(dir))
+        fits = JoinParts(buffer, size, name, 0, nullptr);
+    else
+        fits = JoinParts(buffer, size, dir, EndsWithBackslash(dir) ? 0 : '\\', IsBlank(name) ? nullptr : name);
+    return fits ? buffer : nullptr;
 }
 
 const char* JoinPath(const char* dir, const char* name)
@@ -264,7 +312,11 @@ const char* JoinPath(const char* dir, const char* name)
 const char* JoinPathNoBlanks(const char* dir, const char* name, char* buffer, size_t size)
 {
     char copy[kStaticText * 2];
-    CopyText(copy, sizeof copy, dir);
+    if (!CopyText(copy, sizeof copy, dir)) {
+        buffer = JoinTarget(buffer, &size);
+        if (size > 0) buffer[0] = '\0';
+        return nullptr;
+    }
     RemoveBlanks(copy);
     return JoinPath(copy, name, buffer, size);
 }
@@ -285,62 +337,67 @@ const char* FindLastBackslash(const char* path)
 char* GetDirPart(char* path, char* buffer, size_t size)
 {
     if (!path) return buffer;
-    char* target = path;
-    if (buffer) {
-        if (size == 0) return buffer;
-        CopyText(buffer, size, path);
-        target = buffer;
+    const char* last = FindLastBackslash(path);
+    size_t len = last ? static_cast<size_t>(last - path) + 1 : strlen(path);
+    if (!buffer) {
+        path[len] = '\0';
+        return path;
     }
-    char* last = const_cast<char*>(FindLastBackslash(target));
-    if (last) last[1] = '\0';
-    return target;
+    return CopyPart(buffer, size, path, len) ? buffer : nullptr;
 }
 
-void DoubleBackslashes(char* path, size_t size)
+bool DoubleBackslashes(char* path, size_t size)
 {
-    if (!path || size == 0) return;
-    char source[kStaticText * 2];
-    CopyText(source, sizeof source, path);
-    path[0] = '\0';
+    if (!path || size == 0) return false;
+    char result[kStaticText * 2];
+    size_t limit = size < sizeof result ? size : sizeof result;
     size_t used = 0;
-    for (const char* p = source; *p;) {
-        size_t len = strcspn(p, "\\");
-        if (len > 0) {
-            // A separator that does not fit whole ends the text: a lone backslash at the end
-            // would escape whatever the registry text puts behind it.
-            if (used > 0) {
-                if (used + 3 >= size) break;  // two backslashes and one character
-                path[used++] = '\\';
-                path[used++] = '\\';
-            }
-            size_t room = size - 1 - used;
-            size_t n = len < room ? len : room;
-            memcpy(path + used, p, n);
-            used += n;
-            path[used] = '\0';
-            if (n < len) break;
-        }
-        p += len;
-        if (*p == '\\') ++p;
+    for (const char* p = path; *p;) {
+        while (*p == '\\') ++p;  // empty parts: leading, trailing and doubled backslashes
+        if (!*p) break;
+        const char* end = EndOfComponent(p);
+        size_t len = static_cast<size_t>(end - p);
+        size_t separator = used ? 2 : 0;
+        if (used + separator + len >= limit) return false;
+        memcpy(result + used, "\\\\", separator);
+        memcpy(result + used + separator, p, len);
+        used += separator + len;
+        p = end;
     }
-    path[used] = '\0';
+    result[used] = '\0';
+    memcpy(path, result, used + 1);
+    return true;
 }
+
+namespace {
+
+// True when the len bytes at component spell name without regard to case; a two-byte character
+// must match byte for byte (its trail byte is no letter of the Latin-1 table).
+bool ComponentEquals(const char* component, size_t len, const char* name)
+{
+    if (strlen(name) != len) return false;
+    for (size_t i = 0; i < len; ++i) {
+        if (g_IsLeadByte(static_cast<unsigned char>(component[i])) && i + 1 < len) {
+            if (component[i] != name[i] || component[i + 1] != name[i + 1]) return false;
+            ++i;
+        } else if (ToLowerChar(component[i]) != ToLowerChar(name[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 const char* FindNthPathComponent(const char* path, const char* name, int n)
 {
     if (!path || !name || !*name || n < 1) return nullptr;
-    size_t nameLen = strlen(name);
     int seen = 0;
     for (const char* p = path;;) {
-        size_t len = strcspn(p, "\\");
-        if (len == nameLen) {
-            size_t i = 0;
-            while (i < len && ToLowerChar(p[i]) == ToLowerChar(name[i])) ++i;
-            if (i == len && ++seen == n) return p;
-        }
-        p += len;
-        if (!*p) return nullptr;
-        ++p;
+        const char* end = EndOfComponent(p);
+        if (ComponentEquals(p, static_cast<size_t>(end - p), name) && ++seen == n) return p;
+        if (!*end) return nullptr;
+        p = end + 1;
     }
 }
 
@@ -349,13 +406,13 @@ const char* FindPathComponent(const char* path, const char* name)
     return FindNthPathComponent(path, name, 1);
 }
 
-void SplitPath(const char* path, PathParts* parts)
+bool SplitPath(const char* path, PathParts* parts)
 {
-    if (!parts) return;
+    if (!parts) return false;
     parts->drive[0] = parts->dir[0] = parts->name[0] = parts->ext[0] = '\0';
-    if (!path) return;
+    if (!path) return true;
     if (path[0] && path[1] == ':') {
-        CopyText(parts->drive, sizeof parts->drive, path);
+        CopyPart(parts->drive, sizeof parts->drive, path, 2);
         path += 2;
     }
     // The directory runs up to the last separator (backslash or slash, whole characters only),
@@ -373,9 +430,11 @@ void SplitPath(const char* path, PathParts* parts)
         }
     }
     const char* extStart = lastDot ? lastDot : nameStart + strlen(nameStart);
-    CopyPart(parts->dir, sizeof parts->dir, path, static_cast<size_t>(nameStart - path));
-    CopyPart(parts->name, sizeof parts->name, nameStart, static_cast<size_t>(extStart - nameStart));
-    CopyText(parts->ext, sizeof parts->ext, extStart);
+    bool fits = CopyPart(parts->dir, sizeof parts->dir, path, static_cast<size_t>(nameStart - path)) &&
+                CopyPart(parts->name, sizeof parts->name, nameStart, static_cast<size_t>(extStart - nameStart)) &&
+                CopyText(parts->ext, sizeof parts->ext, extStart);
+    if (!fits) parts->drive[0] = parts->dir[0] = parts->name[0] = parts->ext[0] = '\0';
+    return fits;
 }
 
 bool MakePath(char* path, size_t size, const PathParts& parts)

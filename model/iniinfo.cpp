@@ -53,7 +53,8 @@ CIniInfo::~CIniInfo()
 void CIniInfo::ReadLanguage()
 {
     char value[kValueSize] = "";
-    GetPrivateProfileStringA(kSetup, "Language", "", value, sizeof value, JoinPath(GetProgramDir(), "setup.ini"));
+    const char* iniPath = JoinPath(GetProgramDir(), "setup.ini");
+    if (iniPath) GetPrivateProfileStringA(kSetup, "Language", "", value, sizeof value, iniPath);
     if (CompareNoCase(value, "deutsch") == 0) {
         m_Language = 0;
     } else if (CompareNoCase(value, "english") == 0) {

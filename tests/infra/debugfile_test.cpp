@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <string>
+
 #include "infra/debugfile.h"
 #include "infra/environment.h"
+#include "infra/msgboxseam.h"
 #include "support/testutil.h"
 
 using zevtest::ReadText;
@@ -10,6 +15,14 @@ using zevtest::ScratchDir;
 namespace {
 
 void FixedClock(CDebugFile::Clock* now) { *now = {9, 5, 7, 12, 24, 1998}; }
+
+// Counts the stamps made: each opening or closing line asks the clock once.
+int g_StampsMade = 0;
+void CountingClock(CDebugFile::Clock* now)
+{
+    ++g_StampsMade;
+    FixedClock(now);
+}
 
 class DebugFileTest : public ::testing::Test {
 protected:
@@ -130,9 +143,85 @@ TEST_F(DebugFileTest, OpenErrors)
     EXPECT_STREQ("Unknown error code", CDebugFile::GetErrorText(0));
 }
 
+TEST_F(DebugFileTest, APathThatDoesNotFitIsAnOpenErrorNeverAShorterName)
+{
+    // Cut to the 254 characters of the log's path, each of these would name a file that can be
+    // created: name.log's first 254 characters, or "zev.lo" in the Windows directory.
+    std::string fullPath = dir.File(std::string(255 - dir.Path().size(), 'n')) + ".log";
+    std::string windowsDir = dir.File(std::string(247 - dir.Path().size(), 'w'));
+    ASSERT_TRUE(CreateDirectoryA(windowsDir.c_str(), nullptr));
+    struct Case { std::string windowsDir, name; bool rewrite; int error; std::string cut; } cases[] = {
+        {"C:\\windows", fullPath, true, 3, fullPath.substr(0, 254)},
+        {"C:\\windows", fullPath, false, 2, fullPath.substr(0, 254)},
+        {windowsDir, "zev.log", true, 3, windowsDir + "\\zev.lo"},
+        {windowsDir, "zev.log", false, 2, windowsDir + "\\zev.lo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + (c.rewrite ? " rewrite" : " append"));
+        OverrideSystemDirectories(c.windowsDir.c_str(), "C:\\windows\\system32");
+        CDebugFile log;
+        EXPECT_FALSE(log.Open(c.name.c_str(), c.rewrite));
+        EXPECT_EQ(c.error, log.GetLastError());
+        EXPECT_FALSE(log.IsOpen());
+        EXPECT_STREQ("", log.GetPath());
+        EXPECT_FALSE(zevtest::PathExists(c.cut));
+    }
+
+    // 254 characters fit.
+    CDebugFile log;
+    EXPECT_TRUE(log.Open(fullPath.substr(0, 254).c_str(), true));
+    EXPECT_EQ(fullPath.substr(0, 254), log.GetPath());
+}
+
+TEST_F(DebugFileTest, AnUnknownWindowsDirectoryIsAnOpenError)
+{
+    // The system's answer did not fit, or there was none: without a directory the log would
+    // land in the current directory.
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(sizeof previous, previous);
+    SetCurrentDirectoryA(dir.Path().c_str());
+    OverrideSystemDirectories("", "");
+    CDebugFile log;
+    EXPECT_FALSE(log.Open("zev.log", true));
+    SetCurrentDirectoryA(previous);
+    EXPECT_EQ(3, log.GetLastError());
+    EXPECT_FALSE(zevtest::PathExists(dir.File("zev.log")));
+}
+
+TEST_F(DebugFileTest, AWriteFailureRecordsError5AndSwitchesTheLogOffWithoutAClosingLine)
+{
+    // Wine's Z: drive is the Linux root: /dev/full opens like a file and refuses every byte
+    // (no space left on the device). With auto flush the first entry fails; without it the
+    // entry that overflows the stream's buffer does.
+    struct Case { bool autoFlush; int entries; } cases[] = {{true, 1}, {false, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.autoFlush ? "auto flush" : "buffered");
+        CDebugFile::SetClockSource(CountingClock);
+        g_StampsMade = 0;
+        CDebugFile log;
+        ASSERT_TRUE(log.Open("Z:\\dev\\full", true));
+        ASSERT_EQ(1, g_StampsMade);
+        log.SetAutoFlush(c.autoFlush);
+        int written = 0;
+        while (log.IsOpen() && written < c.entries) {
+            log.PrintLine("entry %d of a log that cannot take data", written);
+            ++written;
+        }
+        EXPECT_FALSE(log.IsOpen());
+        EXPECT_EQ(5, log.GetLastError());
+        EXPECT_STREQ("Could not write file! Disk full?", CDebugFile::GetErrorText(log.GetLastError()));
+
+        log.PrintLine("ignored");   // the log stays off: no new attempt, no other error
+        log.Close();
+        EXPECT_EQ(5, log.GetLastError());
+        EXPECT_EQ(1, g_StampsMade);  // no closing line was made
+    }
+}
+
 TEST_F(DebugFileTest, ShowErrorShowsTheTextOfTheLastError)
 {
     zevtest::ScriptedUser user;
+    user.Answer(kIdOk);
     CDebugFile log;
     log.Open("", true);
     log.ShowError();

@@ -74,6 +74,8 @@ TEST(FileExists, ExistingFileInBothStylesAndBothPathForms)
         {dir.Path().c_str(), "a.txt", kFileReadTest},
         {file.c_str(), nullptr, kFileExistenceTest},
         {file.c_str(), "", kFileReadTest},
+        {file.c_str(), " \t", kFileExistenceTest},   // a blank name means the directory alone
+        {file.c_str(), "\r\n ", kFileReadTest},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.directory) + " | " + (c.name ? c.name : "(null)"));
@@ -113,6 +115,19 @@ TEST(FileExists, BlankPathIsNoFile)
         EXPECT_EQ(0, g_LastFileError);
         EXPECT_EQ(std::vector<std::string>{"No Filename!"}, LogLines(log));
     }
+}
+
+TEST(FileExists, AJoinedPathLongerThanAnyNameFailsAsTooLong)
+{
+    ScratchDir dir;
+    std::string name(519 - dir.Path().size() + 1, 'n');   // joined: 520 characters
+    CapturedLog log;
+    EXPECT_FALSE(FileExists(dir.Path().c_str(), name.c_str()));
+    EXPECT_EQ(ERROR_FILENAME_EXCED_RANGE, g_LastFileError);
+    std::vector<std::string> lines = LogLines(log);
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ(0u, lines[0].find("File " + dir.Path() + "nnn"));   // the log line itself is cut
+    EXPECT_EQ(SystemText(ERROR_FILENAME_EXCED_RANGE), lines[1]);
 }
 
 TEST(FileExists, ADirectoryIsNoFile)
@@ -299,6 +314,16 @@ TEST_F(UTisROTest, DirectoryThatCannotBeWrittenGivesAccessDenied)
     EXPECT_EQ(std::vector<std::string>{"UTisRO()::c"}, LogLines(log));
 }
 
+TEST_F(UTisROTest, ADriveTooLongForTheTestDirectoryIsNoPlaceToWrite)
+{
+    // Cut to a path, drive and test name would create and remove another directory.
+    std::string drive = dir.Path() + std::string(MAX_PATH - dir.Path().size(), 'x');
+    CapturedLog log;
+    EXPECT_EQ(ERROR_FILENAME_EXCED_RANGE, Check(drive.c_str(), dir.Path()));
+    EXPECT_TRUE(isSystemError);
+    EXPECT_EQ(std::vector<std::string>{"UTisRO()::c"}, LogLines(log));
+}
+
 TEST_F(UTisROTest, MissingPathThatCanBeCreatedGivesZeroAndIsRemovedAgain)
 {
     CapturedLog log;
@@ -346,6 +371,17 @@ TEST(UTcopyDriveLetter, AResultThatDoesNotFitLeavesThePath)
     EXPECT_STREQ("\\IDrive", buffer);
     UTcopyDriveLetter(buffer, 10, "C:\\x");
     EXPECT_STREQ("C:\\IDrive", buffer);
+}
+
+TEST(UTcopyDriveLetter, APathWhosePartsDoNotFitIsLeftWhole)
+{
+    // A name of 300 characters does not fit the name part: rebuilt from a cut name the path
+    // would be another, shorter one.
+    std::string longPath = "D:\\IDriver\\" + std::string(300, 'n');
+    std::vector<char> path(longPath.begin(), longPath.end());
+    path.resize(512, '\0');
+    UTcopyDriveLetter(path.data(), path.size(), "C:\\WINDOWS");
+    EXPECT_EQ(longPath, path.data());
 }
 
 }  // namespace

@@ -42,17 +42,25 @@ private:
 
 // ---- bounded copy and format -------------------------------------------------------------
 
-TEST(TextUtilBounded, CopyAppendAndFormatNeverPassTheBuffer)
+TEST(TextUtilBounded, CopyAppendAndFormatNeverPassTheBufferAndTellWhenTheyCut)
 {
     GuardedBuffer b(6);
-    CopyText(b.Data(), b.Size(), "abcdefghij");
+    EXPECT_FALSE(CopyText(b.Data(), b.Size(), "abcdefghij"));
     EXPECT_EQ("abcde", b.Text());
-    CopyText(b.Data(), b.Size(), "ab");
-    AppendText(b.Data(), b.Size(), "cdefgh");
+    EXPECT_TRUE(CopyText(b.Data(), b.Size(), "ab"));
+    EXPECT_FALSE(AppendText(b.Data(), b.Size(), "cdefgh"));
     EXPECT_EQ("abcde", b.Text());
-    CopyText(b.Data(), b.Size(), nullptr);
+    EXPECT_TRUE(CopyText(b.Data(), b.Size(), nullptr));
     EXPECT_EQ("", b.Text());
-    FormatText(b.Data(), b.Size(), "%d-%s", 12345, "xyz");
+    EXPECT_FALSE(FormatText(b.Data(), b.Size(), "%d-%s", 12345, "xyz"));
+    EXPECT_EQ("12345", b.Text());
+    EXPECT_TRUE(b.GuardIntact());
+
+    // Exactly size - 1 characters fit.
+    EXPECT_TRUE(CopyText(b.Data(), b.Size(), "abcde"));
+    EXPECT_TRUE(CopyText(b.Data(), b.Size(), "abc"));
+    EXPECT_TRUE(AppendText(b.Data(), b.Size(), "de"));
+    EXPECT_TRUE(FormatText(b.Data(), b.Size(), "%d", 12345));
     EXPECT_EQ("12345", b.Text());
     EXPECT_TRUE(b.GuardIntact());
 }
@@ -95,6 +103,24 @@ TEST(TextUtilBlank, RemoveBlanksKeepsABlankTextUnchanged)
         char text[64];
         CopyText(text, sizeof text, c.in);
         RemoveBlanks(text);
+        EXPECT_STREQ(c.out, text);
+    }
+}
+
+TEST(TextUtilBlank, CutTrailingCharNeverCutsATrailByte)
+{
+    TwoByteCodePage codePage;
+    struct Case { const char* in; char c; const char* out; } cases[] = {
+        {"C:\\DIR\\\x95\x5C", '\\', "C:\\DIR\\\x95\x5C"},   // ends in a two-byte character
+        {"C:\\\x95\x5C\\", '\\', "C:\\\x95\x5C"},
+        {"ab\x95\x5C", '\x95', "ab\x95\x5C"},                 // nor its lead byte
+        {"ab\x95", '\x95', "ab"},                                // a lone lead byte is a character
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        char text[32];
+        CopyText(text, sizeof text, c.in);
+        CutTrailingChar(text, c.c);
         EXPECT_STREQ(c.out, text);
     }
 }
@@ -157,11 +183,34 @@ TEST(TextUtilEdit, BlankJoin)
     }
 }
 
-TEST(TextUtilEdit, BlankJoinCutsAtTheStaticBuffer)
+TEST(TextUtilEdit, BlankJoinThatDoesNotFitIsNull)
 {
-    std::string longText(300, 'a');
-    const char* joined = BlankJoin(longText.c_str(), "tail");
-    EXPECT_EQ(std::string(255, 'a'), joined);
+    const std::string a250(250, 'a'), a251(251, 'a'), a255(255, 'a'), a256(256, 'a');
+    struct Case { const std::string* text; const char* addition; bool fits; } cases[] = {
+        {&a250, "tail", true},     // 250 + blank + 4 = 255 characters
+        {&a251, "tail", false},
+        {&a255, "", true},         // the text alone
+        {&a256, "", false},
+        {&a256, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.text->size()) + " + " + (c.addition ? c.addition : "(null)"));
+        const char* joined = BlankJoin(c.text->c_str(), c.addition);
+        if (!c.fits) {
+            EXPECT_EQ(nullptr, joined);
+            continue;
+        }
+        ASSERT_NE(nullptr, joined);
+        EXPECT_EQ(IsBlank(c.addition) ? *c.text : *c.text + " " + c.addition, joined);
+    }
+}
+
+TEST(TextUtilEdit, BlankJoinOfItsOwnResult)
+{
+    const char* first = BlankJoin("-Log", "-x");
+    EXPECT_STREQ("-Log -x -y", BlankJoin(first, "-y"));
+    first = BlankJoin("-a", "-b");
+    EXPECT_STREQ("-c -a -b", BlankJoin("-c", first));
 }
 
 // Collects every field NextToken gives for text until it returns null.
@@ -202,12 +251,23 @@ TEST(TextUtilEdit, NextTokenRestartsWithANewTextAndWorksOnACopy)
     EXPECT_EQ(nullptr, NextToken(nullptr, ';'));
 }
 
-TEST(TextUtilEdit, NextTokenCopiesAtMost254Characters)
+TEST(TextUtilEdit, NextTokenTakesAtMost254CharactersAndRefusesLongerTexts)
 {
-    std::string text(300, 'x');
-    const char* field = NextToken(text.c_str(), ',');
-    ASSERT_NE(nullptr, field);
-    EXPECT_EQ(254u, strlen(field));
+    std::string fits(254, 'x');
+    EXPECT_EQ(std::vector<std::string>{fits}, AllTokens(fits.c_str(), ','));
+
+    EXPECT_STREQ("a", NextToken("a,b", ','));  // "b" is left to read ...
+    std::string tooLong = std::string(250, 'y') + ",zzzz";
+    EXPECT_EQ(nullptr, NextToken(tooLong.c_str(), ','));
+    EXPECT_EQ(nullptr, NextToken(nullptr, ','));  // ... until a text that does not fit ends it
+}
+
+TEST(TextUtilEdit, NextTokenWithTheSeparatorZeroGivesTheWholeText)
+{
+    // A longer text first, so that bytes behind the zero of the next one are not zero.
+    AllTokens("0123456789,0123456789,0123456789", ',');
+    EXPECT_EQ(std::vector<std::string>{"abc"}, AllTokens("abc", '\0'));
+    EXPECT_EQ(std::vector<std::string>{}, AllTokens("", '\0'));
 }
 
 TEST(TextUtilEdit, PrefixTokensRebuildsFromNonEmptyTokens)
@@ -228,15 +288,43 @@ TEST(TextUtilEdit, PrefixTokensRebuildsFromNonEmptyTokens)
     }
 }
 
-TEST(TextUtilEdit, PrefixTokensStaysInsideTheBuffer)
+TEST(TextUtilEdit, PrefixTokensThatDoNotFitLeaveTheText)
 {
-    GuardedBuffer b(8, "aaa,bbb,ccc");  // "aaa,bbb" after the cut at 7 characters
-    PrefixTokens(b.Data(), b.Size(), ",", "--");
-    EXPECT_EQ("--aaa--", b.Text());
-    EXPECT_TRUE(b.GuardIntact());
+    struct Case { size_t size; const char* text; bool fits; const char* out; } cases[] = {
+        {11, "aaa,bbb", true, "--aaa--bbb"},     // 10 characters in 11 bytes
+        {10, "aaa,bbb", false, "aaa,bbb"},
+        {8, "a,b,c,d", false, "a,b,c,d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        GuardedBuffer b(c.size, c.text);
+        EXPECT_EQ(c.fits, PrefixTokens(b.Data(), b.Size(), ",", "--"));
+        EXPECT_EQ(c.out, b.Text());
+        EXPECT_TRUE(b.GuardIntact());
+    }
+    // The work buffer holds 1023 characters: a longer result fails even in a larger buffer.
+    std::string many;
+    for (int i = 0; i < 300; ++i) many += "ab,";
+    std::vector<char> big(4096, '\0');
+    CopyText(big.data(), big.size(), many.c_str());
+    EXPECT_FALSE(PrefixTokens(big.data(), big.size(), ",", "--"));  // 300 * 4 = 1200 characters
+    EXPECT_EQ(many, big.data());
 }
 
 // ---- case helpers -------------------------------------------------------------------------
+
+TEST(TextUtilCase, TwoByteCharactersKeepTheirBytes)
+{
+    TwoByteCodePage codePage;
+    // 0x95 0x61 and 0xE0 0x41 are two-byte characters: their trail bytes look like 'a' and 'A',
+    // and the lead byte 0xE0 like a Latin-1 small letter.
+    char upper[] = "c:\\\x95\x61x\xE0\x61";
+    ToUpperText(upper);
+    EXPECT_STREQ("C:\\\x95\x61X\xE0\x61", upper);
+    char lower[] = "C:\\\xE0\x41X";
+    ToLowerText(lower);
+    EXPECT_STREQ("c:\\\xE0\x41x", lower);
+}
 
 TEST(TextUtilCase, LatinOneLettersChangeCaseOtherBytesStay)
 {
@@ -303,13 +391,42 @@ TEST(TextUtilPath, JoinPathIntoItsOwnDirectoryAndIntoASmallBuffer)
     JoinPath(path, "sub", path, sizeof path);  // the directory is the result buffer
     EXPECT_STREQ("C:\\DIR\\sub", path);
 
-    GuardedBuffer small(8);
-    JoinPath("C:\\LONGDIR", "name.txt", small.Data(), small.Size());
-    EXPECT_EQ("C:\\LONG", small.Text());
-    EXPECT_TRUE(small.GuardIntact());
+    char name[64] = "name.txt";
+    JoinPath("C:\\DIR", name, name, sizeof name);  // the name is the result buffer
+    EXPECT_STREQ("C:\\DIR\\name.txt", name);
+}
 
-    std::string longDir(300, 'd');
-    EXPECT_EQ(255u, strlen(JoinPath(longDir.c_str(), "x")));
+TEST(TextUtilPath, JoinPathThatDoesNotFitIsNullAndEmptiesTheBuffer)
+{
+    struct Case { size_t size; const char* dir; const char* name; bool fits; } cases[] = {
+        {13, "C:\\DIR", "a.txt", true},    // 12 characters in 13 bytes
+        {12, "C:\\DIR", "a.txt", false},
+        {8, "C:\\DIR\\", "", true},
+        {7, "C:\\DIR", nullptr, false},   // the backslash it adds does not fit
+        {4, "", "name", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        GuardedBuffer b(c.size, "old");
+        const char* joined = JoinPath(c.dir, c.name, b.Data(), b.Size());
+        EXPECT_EQ(c.fits ? b.Data() : nullptr, joined);
+        if (!c.fits) {
+            EXPECT_EQ("", b.Text());
+        }
+        EXPECT_TRUE(b.GuardIntact());
+    }
+
+    // The static buffers hold 255 characters.
+    std::string dir253 = "C:" + std::string(251, 'd');
+    EXPECT_EQ(dir253 + "\\x", JoinPath(dir253.c_str(), "x"));
+    EXPECT_EQ(dir253 + "\\x", JoinPath(dir253.c_str(), "x", nullptr, 0));
+    EXPECT_EQ(nullptr, JoinPath(dir253.c_str(), "xy"));
+    EXPECT_EQ(nullptr, JoinPath(dir253.c_str(), "xy", nullptr, 0));
+    std::string longDir(600, 'd');
+    char large[1024];
+    EXPECT_EQ(nullptr, JoinPathNoBlanks(longDir.c_str(), "x", large, sizeof large));
+    EXPECT_STREQ("", large);
+    EXPECT_EQ(nullptr, JoinPathNoBlanks(dir253.c_str(), "xy", nullptr, 0));
 }
 
 TEST(TextUtilPath, JoinPathNoBlanksRemovesBlanksFromTheDirectoryOnly)
@@ -398,6 +515,23 @@ TEST(TextUtilPath, GetDirPartInPlaceAndIntoABuffer)
     }
 }
 
+TEST(TextUtilPath, GetDirPartIntoABufferTooSmallForTheDirectoryIsNull)
+{
+    struct Case { size_t size; bool fits; const char* out; } cases[] = {
+        {8, true, "C:\\DIR\\"},   // the directory part fits though the whole path does not
+        {7, false, ""},             // never "C:\\" from a cut "C:\\DIR"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        char path[] = "C:\\DIR\\a.txt";
+        GuardedBuffer b(c.size, "old");
+        EXPECT_EQ(c.fits ? b.Data() : nullptr, GetDirPart(path, b.Data(), b.Size()));
+        EXPECT_EQ(c.out, b.Text());
+        EXPECT_TRUE(b.GuardIntact());
+        EXPECT_STREQ("C:\\DIR\\a.txt", path);
+    }
+}
+
 TEST(TextUtilPath, GetDirPartAndLastBackslashSkipTrailBytes)
 {
     TwoByteCodePage codePage;
@@ -423,36 +557,40 @@ TEST(TextUtilPath, DoubleBackslashes)
         SCOPED_TRACE(c.in);
         char path[64];
         CopyText(path, sizeof path, c.in);
-        DoubleBackslashes(path, sizeof path);
+        EXPECT_TRUE(DoubleBackslashes(path, sizeof path));
         EXPECT_STREQ(c.out, path);
     }
 }
 
-TEST(TextUtilPath, DoubleBackslashesCutsALongResultWithoutOverrun)
+TEST(TextUtilPath, DoubleBackslashesSplitsOnlyAtWholeBackslashes)
+{
+    TwoByteCodePage codePage;
+    char path[64] = "C:\\\x95\x5C\\x\\\x95\x5C";   // two components end in the trail byte 0x5C
+    EXPECT_TRUE(DoubleBackslashes(path, sizeof path));
+    EXPECT_STREQ("C:\\\\\x95\x5C\\\\x\\\\\x95\x5C", path);
+}
+
+TEST(TextUtilPath, DoubleBackslashesThatDoNotFitLeaveThePath)
 {
     // 85 parts "ab" give 85 * 2 + 84 * 2 = 338 characters when doubled.
-    std::string in, full;
-    for (int i = 0; i < 85; ++i) {
-        in += "ab\\";
-        full += (i ? "\\\\ab" : "ab");
-    }
+    std::string in;
+    for (int i = 0; i < 85; ++i) in += "ab\\";
     GuardedBuffer b(256, in.c_str());
-    DoubleBackslashes(b.Data(), b.Size());
-    std::string out = b.Text();
+    EXPECT_FALSE(DoubleBackslashes(b.Data(), b.Size()));
+    EXPECT_EQ(in, b.Text());
     EXPECT_TRUE(b.GuardIntact());
-    EXPECT_LE(out.size(), 255u);
-    EXPECT_GE(out.size(), 252u);
-    EXPECT_EQ(full.substr(0, out.size()), out);
-    EXPECT_NE('\\', out.back());  // never half a separator
 
-    struct Small { size_t size; const char* out; } smalls[] = {
-        {5, "A\\\\B"}, {7, "A\\\\B"}, {8, "A\\\\B\\\\C"}, {3, "A"}, {1, ""},
+    struct Small { size_t size; bool fits; const char* out; } smalls[] = {
+        {8, true, "A\\\\B\\\\C"},   // 7 characters in 8 bytes
+        {7, false, "A\\B\\C"},
+        {3, true, "A"},                 // the buffer held only "A\\": its trailing backslash goes
     };
     for (const Small& s : smalls) {
         SCOPED_TRACE(s.size);
         GuardedBuffer small(s.size, "A\\B\\C");
-        DoubleBackslashes(small.Data(), small.Size());
-        EXPECT_EQ(s.out, small.Text());
+        std::string before = small.Text();
+        EXPECT_EQ(s.fits, DoubleBackslashes(small.Data(), small.Size()));
+        EXPECT_EQ(s.fits ? std::string(s.out) : before, small.Text());
         EXPECT_TRUE(small.GuardIntact());
     }
 }
@@ -484,6 +622,17 @@ TEST(TextUtilPath, FindPathComponentMatchesWholeComponentsWithoutCase)
     EXPECT_EQ(path + 16, FindPathComponent(path, "Zev"));
     EXPECT_EQ(nullptr, FindPathComponent(path, "bi"));
     EXPECT_EQ(nullptr, FindPathComponent(nullptr, "x"));
+}
+
+TEST(TextUtilPath, FindPathComponentSeesTwoByteCharactersWhole)
+{
+    TwoByteCodePage codePage;
+    const char* path = "C:\\\x95\x5Czev\\zev\\\x83\x41";
+    EXPECT_EQ(path + 9, FindPathComponent(path, "zev"));            // not inside "\x95\x5Czev"
+    EXPECT_EQ(path + 3, FindPathComponent(path, "\x95\x5CZEV"));
+    EXPECT_EQ(nullptr, FindNthPathComponent(path, "zev", 2));
+    EXPECT_EQ(path + 13, FindPathComponent(path, "\x83\x41"));
+    EXPECT_EQ(nullptr, FindPathComponent(path, "\x83\x61"));       // another character, not another case
 }
 
 // ---- splitting a path -------------------------------------------------------------------------
@@ -524,10 +673,20 @@ TEST(TextUtilPath, SplitPathTwoByteCharactersAndLongParts)
         EXPECT_STREQ("\\", parts.dir);
         EXPECT_STREQ("\x95\x5Cx", parts.name);
     }
-    std::string longName(400, 'n');
     PathParts parts;
-    SplitPath(("C:\\d\\" + longName).c_str(), &parts);
-    EXPECT_EQ(255u, strlen(parts.name));
+    std::string name255(255, 'n');
+    ASSERT_TRUE(SplitPath(("C:\\d\\" + name255).c_str(), &parts));
+    EXPECT_EQ(name255, parts.name);
+    for (const std::string& tooLong : {"C:\\d\\" + std::string(256, 'n'), "C:\\" + std::string(256, 'd') + "\\x",
+                                       "C:\\d\\x." + std::string(255, 'e')}) {
+        SCOPED_TRACE(tooLong.size());
+        EXPECT_FALSE(SplitPath(tooLong.c_str(), &parts));
+        EXPECT_STREQ("", parts.drive);
+        EXPECT_STREQ("", parts.dir);
+        EXPECT_STREQ("", parts.name);
+        EXPECT_STREQ("", parts.ext);
+    }
+    ASSERT_TRUE(SplitPath("C:\\dir\\name.txt", &parts));
     GuardedBuffer small(8, "unchanged");
     EXPECT_FALSE(MakePath(small.Data(), small.Size(), parts));
     EXPECT_EQ("unchang", small.Text());
