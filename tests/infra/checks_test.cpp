@@ -37,6 +37,7 @@ TEST(InstallPath, RefusalsAndTheirMessages)
         SCOPED_TRACE(c.path);
         SetCurrentProgramMode(c.mode);
         ScriptedUser user;
+        if (c.message != 0) user.Answer(kIdOk);
         EXPECT_EQ(c.message == 0, IsPathValid(nullptr, c.path));
         if (c.message == 0) {
             EXPECT_TRUE(user.Boxes().empty());
@@ -57,6 +58,7 @@ TEST(InstallPath, AccessDeniedOfTheWritabilityTestShowsMessage1009)
     GetCurrentDirectoryA(sizeof previous, previous);
     SetCurrentDirectoryA("Z:\\sys");  // the test directory is made in the drive's current directory
     ScriptedUser user;
+    user.Answer(kIdOk);
     EXPECT_FALSE(IsPathValid(nullptr, "Z:\\sys\\class"));
     SetCurrentDirectoryA(previous);
     ASSERT_EQ(1u, user.Boxes().size());

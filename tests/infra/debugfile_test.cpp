@@ -133,6 +133,7 @@ TEST_F(DebugFileTest, OpenErrors)
 TEST_F(DebugFileTest, ShowErrorShowsTheTextOfTheLastError)
 {
     zevtest::ScriptedUser user;
+    user.Answer(kIdOk);
     CDebugFile log;
     log.Open("", true);
     log.ShowError();

@@ -230,7 +230,7 @@ TEST(ControllerInfo, ReportErrorActsOnTheErrorId)
         SCOPED_TRACE(c.errorId);
         TestMedium medium(c.osId, c.osId == Win95 ? zevtest::Win95SetupIni("KORVOpci") : zevtest::DemoSetupIni());
         ScriptedUser user;
-        user.Answer(c.answer);
+        if (c.caption) user.Answer(c.answer);  // one answer for each box the case expects
         SetCurrentProgramMode(c.mode);
         medium.Info().SetErrorID(c.errorId);
         EXPECT_EQ(c.result, medium.Info().ReportError(nullptr, FALSE, FALSE) != FALSE);
@@ -253,6 +253,7 @@ TEST(ControllerInfo, ReportErrorFormatsTheMixMessage)
     medium.Info().CurrentCards[0].typ = 27;
     medium.Info().SetErrorID(1053);
     ScriptedUser user;
+    user.Answer(IDOK);
     SetCurrentProgramMode(InstallMode);
     EXPECT_FALSE(medium.Info().ReportError(nullptr, TRUE, FALSE));
     ASSERT_EQ(1u, user.Boxes().size());

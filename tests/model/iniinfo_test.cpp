@@ -95,6 +95,7 @@ TEST(SetupIni, SecondReadOfTheCopyListIsRefused)
     TestMedium medium(WinNT40, Ini(kBase));
     ASSERT_TRUE(medium.Info().CIniInfo::GetInformation(medium.IniPath().c_str()));
     zevtest::ScriptedUser user;
+    user.Answer(kIdOk);
     EXPECT_FALSE(medium.Info().CIniInfo::GetInformation(medium.IniPath().c_str()));
     ASSERT_EQ(1u, user.Boxes().size());
     EXPECT_EQ("#1111", user.Boxes()[0].text);
