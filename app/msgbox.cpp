@@ -21,6 +21,21 @@ void Prefixed(char* out, const char* text)
 BOOL SystemRestart(UINT flags) { return ExitWindowsEx(flags, 0); }
 RestartRequester g_Restart = SystemRestart;
 
+BOOL SystemOpenToken(DWORD access, HANDLE* token) { return OpenProcessToken(GetCurrentProcess(), access, token); }
+ProcessTokenOpener g_OpenToken = SystemOpenToken;
+
+// Closes the process token on every way out.
+class TokenHandle {
+public:
+    explicit TokenHandle(HANDLE handle) : m_Handle(handle) {}
+    ~TokenHandle() { CloseHandle(m_Handle); }
+    TokenHandle(const TokenHandle&) = delete;
+    TokenHandle& operator=(const TokenHandle&) = delete;
+    HANDLE Get() const { return m_Handle; }
+private:
+    HANDLE m_Handle;
+};
+
 struct WaitCursorState {
     HCURSOR wait = nullptr;
     HCURSOR previous = nullptr;
@@ -88,23 +103,26 @@ int AskCancelSetup(HWND owner)
 }
 
 void SetRestartRequester(RestartRequester requester) { g_Restart = requester ? requester : SystemRestart; }
+void SetProcessTokenOpener(ProcessTokenOpener opener) { g_OpenToken = opener ? opener : SystemOpenToken; }
 
-// Shutting down needs the shutdown privilege on Windows NT; failures are only logged and the
-// request is made in any case: the system decides.
+// Shutting down needs the shutdown privilege on Windows NT. Failures here are only logged: the
+// restart request is made in any case, and the system decides.
 static void EnableShutdownPrivilege()
 {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+    HANDLE opened = nullptr;
+    if (!g_OpenToken(TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &opened)) {
         DebugLog().PrintLine("OpenProcessToken");
-        return;
+        return;  // without a token there is no privilege to enable
     }
+    TokenHandle token(opened);
     TOKEN_PRIVILEGES privileges = {};
     LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid);
     privileges.PrivilegeCount = 1;
     privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+    AdjustTokenPrivileges(token.Get(), FALSE, &privileges, 0, nullptr, nullptr);
+    // AdjustTokenPrivileges succeeds even when it could not enable the privilege: only the
+    // last error tells.
     if (GetLastError() != ERROR_SUCCESS) DebugLog().PrintLine("AdjustTokenPrivileges");
-    CloseHandle(token);
 }
 
 bool OfferRestart(HWND owner)
@@ -120,6 +138,10 @@ bool OfferRestart(HWND owner)
     return true;
 }
 
+// Switching off undoes exactly what switching on did, once: the previous cursor comes back and
+// the display count drops by the step that switching on raised it (so that a system without a
+// mouse, whose count starts below zero, hides its cursor again). The wait cursor is the
+// system's shared cursor, which must not be destroyed.
 void SetWaitCursor(bool on)
 {
     if (on) {
@@ -133,7 +155,6 @@ void SetWaitCursor(bool on)
     if (!g_Cursor.on) return;
     SetCursor(g_Cursor.previous);
     ShowCursor(FALSE);
-    if (g_Cursor.wait) DestroyCursor(g_Cursor.wait);  // a shared system cursor: the call does nothing
     g_Cursor = WaitCursorState();
 }
 

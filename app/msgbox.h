@@ -20,6 +20,8 @@ int AskCancelSetup(HWND owner);
 // Asks whether to restart Windows and requests the restart on Yes; true when requested.
 bool OfferRestart(HWND owner);
 
+// On: the system's wait cursor becomes current and the cursor display count rises by one;
+// off: the cursor from before comes back and the count drops again. Nothing when already so.
 void SetWaitCursor(bool on);
 bool IsWaitCursorOn();
 HCURSOR GetWaitCursor();
@@ -28,6 +30,9 @@ int CloseWaitWindow(HWND window, int result = 0);
 // Moves window so that it is centred on the screen and then shifted by dx, dy pixels.
 void CentreWindow(HWND window, int dx, int dy);
 
-// Test seam for the restart request (ExitWindowsEx); returns what the system answered.
+// Test seams (null: the system's own call again). The restart request (ExitWindowsEx) returns
+// what the system answered; the token opener stands for OpenProcessToken of this process.
 typedef BOOL (*RestartRequester)(UINT flags);
 void SetRestartRequester(RestartRequester requester);
+typedef BOOL (*ProcessTokenOpener)(DWORD access, HANDLE* token);
+void SetProcessTokenOpener(ProcessTokenOpener opener);

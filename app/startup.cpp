@@ -72,7 +72,80 @@ bool RemainsAny(const char* text, std::initializer_list<const char*> switches)
     return false;
 }
 
+WindowsVersionRecord SystemVersion()
+{
+    OSVERSIONINFOA info = {};
+    info.dwOSVersionInfoSize = sizeof info;  // 148
+    WindowsVersionRecord version = {};
+    version.queried = GetVersionExA(&info) != FALSE;
+    version.platformId = info.dwPlatformId;
+    version.major = info.dwMajorVersion;
+    version.minor = info.dwMinorVersion;
+    version.build = info.dwBuildNumber;
+    return version;
+}
+VersionQuery g_VersionQuery = SystemVersion;
+
+DWORD SystemProgramPath(char* buffer, DWORD size) { return GetModuleFileNameA(nullptr, buffer, size); }
+ProgramPathQuery g_ProgramPathQuery = SystemProgramPath;
+
+// Shown when the program directory cannot be had. The message table lies in that directory,
+// so the text cannot come from there.
+void RefuseProgramPath(HWND owner)
+{
+    DebugLog().PrintLine("%s", kProgramPathTooLong);
+    ShowSystemMessageBox(owner, kProgramPathTooLong, "Error", kMbIconWarning | kMbOk);
+}
+
+bool IsRestoreStart(const char* commandLine)
+{
+    char lowerCase[kCommandLine];
+    CopyText(lowerCase, sizeof lowerCase, commandLine);
+    ToLowerText(lowerCase);
+    return Contains(lowerCase, "-restore");
+}
+
 }  // namespace
+
+const char kProgramPathTooLong[] =
+    "Der Pfad des Setup-Programms ist l\xe4nger als 254 Zeichen. Bitte starten Sie Setup aus einem "
+    "k\xfcrzeren Pfad.\n\n"
+    "The path of the setup program is longer than 254 characters. Please start Setup from a "
+    "shorter path.";
+
+void SetVersionQuery(VersionQuery query) { g_VersionQuery = query ? query : SystemVersion; }
+void SetProgramPathQuery(ProgramPathQuery query) { g_ProgramPathQuery = query ? query : SystemProgramPath; }
+
+bool DetermineProgramDirectory()
+{
+    char programPath[255];
+    DWORD length = g_ProgramPathQuery(programPath, sizeof programPath);
+    // A path that does not fit comes back cut (its length equals the buffer size).
+    bool known = length > 0 && length < sizeof programPath;
+    char* slash = nullptr;
+    if (known) {
+        programPath[length] = '\0';
+        slash = strrchr(programPath, '\\');
+    }
+    if (!slash) {
+        SetProgramDir("");
+        return false;
+    }
+    slash[1] = '\0';
+    SetProgramDir(programPath);
+    return true;
+}
+
+bool StartRestoreCleanUp()
+{
+    if (!DetermineProgramDirectory()) {
+        RefuseProgramPath(nullptr);
+        return false;
+    }
+    FetchSystemDirectories();
+    StartClearDex(ClearRestore, false);
+    return true;
+}
 
 // The closing actions after the page sequence of the mode.
 void RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo)
@@ -165,18 +238,7 @@ int ClassifyWindowsVersion(const WindowsVersionRecord& version)
     }
 }
 
-int GetWindowsVersion()
-{
-    OSVERSIONINFOA info = {};
-    info.dwOSVersionInfoSize = sizeof info;  // 148
-    WindowsVersionRecord version = {};
-    version.queried = GetVersionExA(&info) != FALSE;
-    version.platformId = info.dwPlatformId;
-    version.major = info.dwMajorVersion;
-    version.minor = info.dwMinorVersion;
-    version.build = info.dwBuildNumber;
-    return ClassifyWindowsVersion(version);
-}
+int GetWindowsVersion() { return ClassifyWindowsVersion(g_VersionQuery()); }
 
 int GetProgramMode(char* commandLine)
 {
@@ -208,6 +270,8 @@ int GetProgramMode(char* commandLine)
         return RemainsAny(text, {"-SetProt", "-Delete", "-Test", "SetSPID"}) ? RefuseCommandLine() : SetSPIDMode;
     }
     if (IsBlank(text)) return NoMode;
+    // The help switch is no wrong command line: InfoOpen shows the help for it.
+    if (Contains(text, "-?")) return NoMode;
     char warning[300];
     char word[kCommandLine];
     CopyText(word, sizeof word, text);
@@ -218,18 +282,19 @@ int GetProgramMode(char* commandLine)
 
 bool InfoOpen(HWND mainWindow, char* commandLine)
 {
+    // The program directory comes first: the message table of every refusal, setup.ini and the
+    // maker's libraries lie there. Without it they would be taken from the current directory,
+    // which may hold another medium.
+    if (!DetermineProgramDirectory()) {
+        RefuseProgramPath(mainWindow);
+        return false;
+    }
     SetOsId(GetWindowsVersion());
     if (GetOsId() == WinUnknown) {
         g_ControllerList = new (std::nothrow) CControllerInfo;
         ShowWarning(mainWindow, 1008);
         return false;
     }
-
-    char programPath[255];
-    DWORD length = GetModuleFileNameA(nullptr, programPath, sizeof programPath);
-    if (length == 0 || length >= sizeof programPath) programPath[0] = '\0';
-    if (char* slash = strrchr(programPath, '\\')) slash[1] = '\0';
-    SetProgramDir(programPath);
 
     if (Contains(commandLine, "-Log")) {
         RemoveSubText(commandLine, "-Log");
@@ -380,14 +445,11 @@ int RunSetup(HINSTANCE instance, const char* systemCommandLine)
 
     char commandLine[kCommandLine];
     CopyText(commandLine, sizeof commandLine, systemCommandLine);
-    char lowerCase[kCommandLine];
-    CopyText(lowerCase, sizeof lowerCase, commandLine);
-    ToLowerText(lowerCase);
-    if (Contains(lowerCase, "-restore")) {
-        StartClearDex(ClearRestore, false);
+    if (IsRestoreStart(commandLine)) {
+        bool started = StartRestoreCleanUp();
         ReleaseSemaphoreHandle(semaphore);
         InfoClose();
-        return 0;
+        return started ? 0 : -1;
     }
 
     HWND main = CreateMainWindow("", "", instance);

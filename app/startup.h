@@ -7,10 +7,21 @@
 // instance, -1 when start-up was refused.
 int RunSetup(HINSTANCE instance, const char* commandLine);
 
-// Detects the system, opens the log on "-Log", creates the controller info object, reads the
+// Determines the program directory, detects the system, opens the log on "-Log", creates the controller info object, reads the
 // medium and runs the start-up checks. False when start-up is refused (the reason was shown).
 bool InfoOpen(HWND mainWindow, char* commandLine);
 void InfoClose();
+
+// The directory of the program file, with its final backslash, becomes the program directory.
+// False, with the program directory empty, when the path of the program file is 255 characters
+// or longer (or cannot be had).
+bool DetermineProgramDirectory();
+// The text shown when it is false (German and English: the message table cannot be read then).
+extern const char kProgramPathTooLong[];
+
+// The start with "-restore": the program and system directories, then the clean-up program.
+// False when the program directory cannot be had (the refusal was shown).
+bool StartRestoreCleanUp();
 
 // The page sequence of the program mode and the closing actions after it.
 void RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo);
@@ -27,3 +38,11 @@ struct WindowsVersionRecord {
 };
 int ClassifyWindowsVersion(const WindowsVersionRecord& version);
 int GetWindowsVersion();
+
+// Test seams (null: the system's own answer again). The version query stands for
+// GetVersionEx; the program path query for GetModuleFileName of the program file, with its
+// rule that a path that does not fit comes back cut and its length equal to size.
+typedef WindowsVersionRecord (*VersionQuery)();
+void SetVersionQuery(VersionQuery query);
+typedef DWORD (*ProgramPathQuery)(char* buffer, DWORD size);
+void SetProgramPathQuery(ProgramPathQuery query);

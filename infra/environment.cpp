@@ -82,6 +82,12 @@ void FetchSystemDirectories()
     if (n == 0 || n >= sizeof g_SystemDir) g_SystemDir[0] = '\0';
 }
 
+void ForgetSystemDirectories()
+{
+    g_WindowsDir[0] = '\0';
+    g_SystemDir[0] = '\0';
+}
+
 void OverrideSystemDirectories(const char* windowsDir, const char* systemDir)
 {
     g_Overridden = windowsDir != nullptr;

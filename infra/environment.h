@@ -33,10 +33,12 @@ const char* GetProgramDir();
 void SetProgramDir(const char* dir);
 
 // The Windows and system directories (at most 260 characters). Before FetchSystemDirectories
-// they are empty; GetWindowsDirectoryForLog asks at once (the log opens before that step).
+// they are empty; QueryWindowsDirectory asks at once (the log opens before that step).
 const char* GetWindowsDir();
 const char* GetSystemDir();
 void FetchSystemDirectories();
+// Back to the state before FetchSystemDirectories (both empty), as at the program's start.
+void ForgetSystemDirectories();
 // Test seam: when set, the directories (and the Windows directory of the log) are these
 // instead of the system's; pass null to return to the system's answers.
 void OverrideSystemDirectories(const char* windowsDir, const char* systemDir);

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "app/startup.h"
 #include "infra/environment.h"
 #include "infra/msglookup.h"
+#include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "support/testmedium.h"
+#include "support/testutil.h"
 
 using zevtest::ScriptedUser;
 using zevtest::TestMedium;
@@ -93,12 +97,15 @@ TEST(CommandLine, SwitchesGiveTheProgramMode)
         {"-SetSPID -SetSPID", NoMode, nullptr, "1007", -1},      // "SetSPID" twice
         {"-SetSPID1 -SetSPID2 -Ctrl1", NoMode, nullptr, "1007", -1},
         {"hello", NoMode, "hello", "CmdLine Error:'hello'", -1},
+        {" -?", NoMode, " -?", nullptr, -1},                      // the help: no wrong command line
+        {"stray -?", NoMode, "stray -?", nullptr, -1},
         {"-delete", NoMode, "-delete", "CmdLine Error:'-delete'", -1},  // switches are case-sensitive
     };
     TestMedium medium(WinNT40);
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.commandLine);
         ScriptedUser user;
+        if (c.box) user.Answer(kIdOk);
         medium.Info().AktController = 7;
         char text[256];
         strcpy(text, c.commandLine);
@@ -127,6 +134,153 @@ TEST(CommandLine, RefusalAndControllerSwitchAreLogged)
     EXPECT_EQ(SetSPIDMode1, GetProgramMode(text));
     EXPECT_TRUE(medium.Log().Contains("GetProgramMode: '-SetSPID1 -Ctrl2 -x'"));
     EXPECT_TRUE(medium.Log().Contains("GetCtrlName: '  -x' '-Ctrl' 2"));
+}
+
+// The answers of the system at start-up, in the test's place.
+std::string g_ProgramPath;
+DWORD ProgramPathForTest(char* buffer, DWORD size)
+{
+    // As GetModuleFileName: a path that does not fit comes back cut, with the size as length.
+    DWORD length = static_cast<DWORD>(g_ProgramPath.size());
+    DWORD copied = length < size ? length : size - 1;
+    memcpy(buffer, g_ProgramPath.data(), copied);
+    buffer[copied] = '\0';
+    return length < size ? length : size;
+}
+WindowsVersionRecord g_Version;
+WindowsVersionRecord VersionForTest() { return g_Version; }
+
+// The state of the program when it starts from a medium in a scratch folder, with the current
+// directory elsewhere (an empty folder): no program directory, no system directories, no
+// controller info object, the system's answers from the test.
+class ProgramStart {
+public:
+    ProgramStart()
+        : m_Medium("medium-" + TestName()), m_Current("current-" + TestName()), m_Windows("windows-" + TestName())
+    {
+        m_Medium.Write("setup.ini", zevtest::DemoSetupIni());
+        CopyFileA(ZEV_MEDIUM_SOURCE "\\zevstr.txt", m_Medium.File("ZEVstr.bin").c_str(), FALSE);
+        g_ProgramPath = m_Medium.File("setup.exe");
+        g_Version = {true, VER_PLATFORM_WIN32_NT, 4, 0, 1381};
+        SetProgramPathQuery(ProgramPathForTest);
+        SetVersionQuery(VersionForTest);
+        GetCurrentDirectoryA(sizeof m_PreviousCurrent, m_PreviousCurrent);
+        SetCurrentDirectoryA(m_Current.Path().c_str());
+        OverrideSystemDirectories(m_Windows.Path().c_str(), m_Windows.Path().c_str());
+        ForgetSystemDirectories();
+        m_PreviousProgramDir = GetProgramDir();
+        SetProgramDir("");
+    }
+    ~ProgramStart()
+    {
+        delete g_ControllerList;
+        g_ControllerList = nullptr;
+        ReleaseStringRing();
+        SetCurrentDirectoryA(m_PreviousCurrent);
+        SetProgramPathQuery(nullptr);
+        SetVersionQuery(nullptr);
+        SetProgramDir(m_PreviousProgramDir.c_str());
+    }
+    const zevtest::ScratchDir& Medium() const { return m_Medium; }
+    const zevtest::ScratchDir& Windows() const { return m_Windows; }
+
+private:
+    static std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+    zevtest::ScratchDir m_Medium, m_Current, m_Windows;
+    char m_PreviousCurrent[MAX_PATH];
+    std::string m_PreviousProgramDir;
+};
+
+// The text of a message in the medium's table, looked up before the test's own start.
+std::string ReferenceMessage(int id)
+{
+    TestMedium reference(WinNT40);
+    return GetStringByID(static_cast<unsigned>(id));
+}
+
+TEST(InfoOpen, UnknownWindowsVersionIsShownFromTheProgramsOwnMessageTable)
+{
+    std::string expected = ReferenceMessage(1008);
+    ProgramStart start;
+    g_Version = {true, VER_PLATFORM_WIN32_WINDOWS, 4, 0, 1501};  // a build that no OS id knows
+    zevtest::CapturedLog log;
+    ScriptedUser user;
+    user.Answer(kIdOk);
+    char commandLine[256] = "";
+    EXPECT_FALSE(InfoOpen(nullptr, commandLine));
+    EXPECT_EQ(WinUnknown, GetOsId());
+    EXPECT_EQ(start.Medium().Path(), GetProgramDir());
+    ASSERT_EQ(1u, user.Boxes().size());
+    EXPECT_EQ(expected, user.Boxes()[0].text);
+}
+
+TEST(ProgramDirectory, PathOf255CharactersOrMoreLeavesItEmpty)
+{
+    const struct { size_t length; bool known; } cases[] = {{254, true}, {255, false}, {300, false}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        g_ProgramPath = c.length ? "C:\\" + std::string(c.length - 13, 'd') + "\\setup.exe" : "";
+        ASSERT_EQ(c.length, g_ProgramPath.size());
+        SetProgramPathQuery(ProgramPathForTest);
+        SetProgramDir("C:\\before\\");
+        EXPECT_EQ(c.known, DetermineProgramDirectory());
+        EXPECT_EQ(c.known ? g_ProgramPath.substr(0, c.length - 9) : "", GetProgramDir());
+        SetProgramPathQuery(nullptr);
+    }
+}
+
+TEST(InfoOpen, ProgramPathTooLongIsRefusedBeforeAnythingIsRead)
+{
+    ProgramStart start;
+    g_ProgramPath = "C:\\" + std::string(250, 'd') + "\\setup.exe";
+    zevtest::CapturedLog log;
+    ScriptedUser user;
+    user.Answer(kIdOk);
+    char commandLine[256] = "-Log";
+    EXPECT_FALSE(InfoOpen(nullptr, commandLine));
+    ASSERT_EQ(1u, user.Boxes().size());
+    EXPECT_EQ(kProgramPathTooLong, user.Boxes()[0].text);
+    EXPECT_EQ("Error", user.Boxes()[0].caption);
+    EXPECT_EQ(kMbOk | kMbIconWarning, user.Boxes()[0].style);
+    EXPECT_EQ(nullptr, g_ControllerList);  // no message table, no setup.ini from elsewhere
+}
+
+TEST(RestoreStart, KnowsItsDirectoriesBeforeTheCleanUpStarts)
+{
+    ProgramStart start;
+    zevtest::CapturedLog log;
+    EXPECT_TRUE(StartRestoreCleanUp());
+    EXPECT_EQ(start.Medium().Path(), GetProgramDir());
+    // The clean-up program goes into the Windows directory, never to a relative path.
+    std::string target = start.Windows().Path() + "clear.dex ";
+    EXPECT_NE(std::string::npos, log.Text().find("StartClearDex 4 '" + target + "'")) << log.Text();
+    EXPECT_EQ(std::string::npos, log.Text().find("Zielpfad unbekannt")) << log.Text();
+}
+
+TEST(ModeDispatch, InstallModeBecomesKonfigModeInTheInstallDirectory)
+{
+    TestMedium medium(WinNT40);
+    std::string programDir = GetProgramDir();  // with its final backslash
+    std::string withoutBackslash = programDir.substr(0, programDir.size() - 1);
+    std::string otherCase = withoutBackslash;
+    for (char& ch : otherCase) ch = static_cast<char>(islower(static_cast<unsigned char>(ch)) ? toupper(ch) : tolower(ch));
+    const struct { const char* what; int mode; std::string installPath; int after; } cases[] = {
+        {"same, other case", InstallMode, otherCase, KonfigMode},
+        {"same", InstallMode, withoutBackslash, KonfigMode},
+        {"with the final backslash", InstallMode, programDir, InstallMode},
+        {"a folder below", InstallMode, withoutBackslash + "\\sub", InstallMode},
+        {"the parent", InstallMode, withoutBackslash.substr(0, withoutBackslash.rfind('\\')), InstallMode},
+        {"blank", InstallMode, "  ", InstallMode},
+        {"KonfigMode elsewhere", KonfigMode, "C:\\ZEV\\ISDN", KonfigMode},
+        {"DeleteMode in the install directory", DeleteMode, withoutBackslash, DeleteMode},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetCurrentProgramMode(c.mode);
+        CopyText(medium.Info().szInstallPath, sizeof medium.Info().szInstallPath, c.installPath.c_str());
+        RunModeDispatch(nullptr, nullptr, nullptr);
+        EXPECT_EQ(c.after, CurrentProgramMode());
+    }
 }
 
 }  // namespace

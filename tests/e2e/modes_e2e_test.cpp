@@ -12,6 +12,11 @@ using zevtest::SetupRun;
 namespace {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+// A box of a prefixed message shows the product title first.
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return !end.empty() && text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 
 TEST(DriverModel, WdmDriversNeedWindows2000)
 {
@@ -20,10 +25,13 @@ TEST(DriverModel, WdmDriversNeedWindows2000)
         SCOPED_TRACE(c.version);
         Scenario scenario(c.version);
         scenario.SetIniValue("Setup", "Driver", "wdm");
+        if (!c.accepted) scenario.Answer(IDOK);
         SetupRun run = scenario.Run("-Log");
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(c.accepted ? 0u : static_cast<DWORD>(-1), run.exitCode);
-        EXPECT_EQ(c.accepted ? 0u : 1u, run.boxes.size());
+        std::vector<std::string> expected;
+        if (!c.accepted) expected.push_back(scenario.Message(1050));
+        EXPECT_EQ(expected, run.boxes);
         EXPECT_TRUE(Has(run.log, "Driver: 'wdm'")) << run.log;
     }
 }
@@ -55,7 +63,9 @@ TEST(Switches, HelpEndsStartUp)
     SetupRun run = scenario.Run("-Log -?");
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(static_cast<DWORD>(-1), run.exitCode);
+    EXPECT_TRUE(run.boxes.empty());  // "-?" is no wrong command line
     EXPECT_TRUE(Has(run.log, "InfoOpen: ' -?'")) << run.log;
+    EXPECT_TRUE(Has(run.log, "ShowHelp 601")) << run.log;
 }
 
 TEST(Switches, TestModeRunsTheChecksAndShowsNoPage)
@@ -106,12 +116,22 @@ TEST(Controllers, TheDumpShowsWhatTheMakersLibraryReports)
 
 TEST(Controllers, MixOfControllersStopsStartUp)
 {
-    Scenario scenario("nt40");
-    zevtest::Simulation simulation("[Config]\r\nRegistry=0\r\n[Slot0]\r\nType=27\r\n[Slot1]\r\nType=27\r\n");
-    SetupRun run = scenario.Run("-Log");
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(static_cast<DWORD>(-1), run.exitCode);  // message 1019, with the offer to clean up
-    EXPECT_EQ(1u, run.boxes.size());
+    // Message 1019 offers to remove the installed software (OK) or to end Setup (Cancel).
+    const struct { int answer; bool cleanUp; } cases[] = {{IDCANCEL, false}, {IDOK, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Scenario scenario("nt40");
+        zevtest::Simulation simulation("[Config]\r\nRegistry=0\r\n[Slot0]\r\nType=27\r\n[Slot1]\r\nType=27\r\n");
+        scenario.Answer(c.answer);
+        SetupRun run = scenario.Run("-Log");
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(static_cast<DWORD>(-1), run.exitCode);
+        ASSERT_EQ(1u, run.boxes.size());
+        EXPECT_TRUE(EndsWith(run.boxes[0], scenario.Message(1019))) << run.boxes[0];
+        // The clean-up of everything: run kind 5, copied into the Windows directory.
+        std::string cleanUp = "StartClearDex 5 '" + Scenario::WindowsDir() + "\\clear.dex '";
+        EXPECT_EQ(c.cleanUp, Has(run.log, cleanUp)) << run.log;
+    }
 }
 
 }  // namespace
@@ -120,19 +140,21 @@ namespace {
 
 TEST(Medium, BrokenSetupIniIsRefusedWithItsMessage)
 {
-    const struct { const char* key; const char* value; } cases[] = {
-        {"Driver", ""},          // message 1047
-        {"CardType", "R3"},      // message 1002: a display name, not a key name
-        {"Sections", "Nowhere"}, // the list reader's 1005
+    const struct { const char* key; const char* value; int message; } cases[] = {
+        {"Driver", "", 1047},
+        {"CardType", "R3", 1002},      // a display name, not a key name
+        {"Sections", "Nowhere", 1005}, // the list reader's
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         Scenario scenario("nt40");
         scenario.SetIniValue("Setup", c.key, c.value);
+        scenario.Answer(IDOK);
         SetupRun run = scenario.Run("-Log");
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(static_cast<DWORD>(-1), run.exitCode);
-        EXPECT_EQ(1u, run.boxes.size());
+        ASSERT_EQ(1u, run.boxes.size());
+        EXPECT_TRUE(EndsWith(run.boxes[0], scenario.Message(c.message))) << run.boxes[0];
         EXPECT_TRUE(Has(run.log, "Fehler in \"SETUP.INI\"!")) << run.log;
     }
 }

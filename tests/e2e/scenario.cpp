@@ -1,5 +1,11 @@
 #include "scenario.h"
 
+#include <gtest/gtest.h>
+
+#include "infra/environment.h"
+#include "infra/msglookup.h"
+#include "infra/strtable.h"
+#include "model/controllerinfo.h"
 #include "support/testutil.h"
 
 namespace zevtest {
@@ -78,8 +84,18 @@ Scenario::Scenario(const std::string& version)
 
 Scenario::~Scenario()
 {
+    ExpectAllAnswersUsed();
     RegDeleteKeyA(HKEY_CURRENT_USER, kAppDefaults);
     RemoveTree(m_Medium);
+}
+
+void Scenario::MoveMediumTo(const std::string& dir)
+{
+    for (size_t at = dir.find('\\', 3); at != std::string::npos; at = dir.find('\\', at + 1))
+        CreateDirectoryA(dir.substr(0, at).c_str(), nullptr);
+    CopyFolder(m_Medium.substr(0, m_Medium.size() - 1), dir);
+    RemoveTree(m_Medium);
+    m_Medium = dir + "\\";
 }
 
 void Scenario::SetIniValue(const char* section, const char* key, const char* value)
@@ -103,27 +119,93 @@ HANDLE Scenario::Start(const std::string& arguments, DWORD* processId)
     return process.hProcess;
 }
 
-std::vector<std::string> Scenario::AnswerBoxes(DWORD processId)
+// The button that ends a box without agreeing to anything: Cancel, else No, else OK.
+static int SafeButton(HWND box)
+{
+    for (int button : {IDCANCEL, IDNO})
+        if (GetDlgItem(box, button)) return button;
+    return IDOK;
+}
+
+int Scenario::ScriptedButton(HWND box, const std::string& text)
+{
+    if (m_Answers.empty()) {
+        ADD_FAILURE() << "message box without a scripted answer: " << text;
+        return SafeButton(box);
+    }
+    int button = m_Answers.front();
+    m_Answers.erase(m_Answers.begin());
+    if (!GetDlgItem(box, button)) {
+        ADD_FAILURE() << "scripted answer " << button << " is not a button of the message box: " << text;
+        return SafeButton(box);
+    }
+    return button;
+}
+
+std::vector<std::string> Scenario::AnswerBoxes(DWORD processId, std::vector<std::string>* captions)
 {
     BoxSearch search = {processId, {}};
     EnumWindows(CollectBoxes, reinterpret_cast<LPARAM>(&search));
     std::vector<std::string> texts;
     for (HWND box : search.boxes) {
         HWND textControl = GetDlgItem(box, 0xFFFF);  // the text of a message box
-        texts.push_back(textControl ? WindowText(textControl) : "");
-        int button = IDOK;
-        if (GetDlgItem(box, IDYES)) {
-            button = IDNO;
-            if (!m_Answers.empty()) {
-                button = m_Answers.front();
-                m_Answers.erase(m_Answers.begin());
-            }
-        } else if (!GetDlgItem(box, IDOK)) {
-            button = IDCANCEL;
-        }
-        SendMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        std::string text = textControl ? WindowText(textControl) : "";
+        texts.push_back(text);
+        if (captions) captions->push_back(WindowText(box));
+        SendMessageA(box, WM_COMMAND, MAKEWPARAM(ScriptedButton(box, text), BN_CLICKED), 0);
     }
     return texts;
+}
+
+void Scenario::ExpectAllAnswersUsed()
+{
+    if (m_Answers.empty()) return;
+    std::string left;
+    for (int answer : m_Answers) left += " " + std::to_string(answer);
+    ADD_FAILURE() << m_Answers.size() << " scripted answer(s) left unused (no box came for them):" << left;
+    m_Answers.clear();
+}
+
+namespace {
+
+// The controller info object as setup.exe makes it on the medium: the message table from the
+// program directory, in the language that the medium's setup.ini asks for.
+class MediumInfo {
+public:
+    explicit MediumInfo(const std::string& medium) : m_PreviousDir(GetProgramDir()), m_Previous(g_ControllerList)
+    {
+        SetProgramDir(medium.c_str());
+        g_ControllerList = new CControllerInfo;
+    }
+    ~MediumInfo()
+    {
+        delete g_ControllerList;
+        g_ControllerList = m_Previous;
+        ReleaseStringRing();
+        SetProgramDir(m_PreviousDir.c_str());
+    }
+    MediumInfo(const MediumInfo&) = delete;
+    MediumInfo& operator=(const MediumInfo&) = delete;
+    CControllerInfo& Info() { return *g_ControllerList; }
+private:
+    CapturedLog m_Log;  // the table needs a log object
+    std::string m_PreviousDir;
+    CControllerInfo* m_Previous;
+};
+
+}  // namespace
+
+std::string Scenario::Message(int id) const
+{
+    MediumInfo medium(m_Medium);
+    return GetStringByID(static_cast<unsigned>(id));
+}
+
+std::string Scenario::MessageTableError() const
+{
+    MediumInfo medium(m_Medium);
+    CStringTable* table = medium.Info().m_strTable;
+    return table && table->HasError() ? table->GetErrorText() : "";
 }
 
 SetupRun Scenario::Run(const std::string& arguments, DWORD timeoutMs)
@@ -132,12 +214,14 @@ SetupRun Scenario::Run(const std::string& arguments, DWORD timeoutMs)
     DWORD processId = 0;
     HANDLE process = Start(arguments, &processId);
     if (!process) {
+        run.startError = GetLastError();
         run.timedOut = true;
+        ADD_FAILURE() << "setup.exe in " << m_Medium << " did not start, error " << run.startError;
         return run;
     }
     DWORD waited = 0;
     while (WaitForSingleObject(process, 100) == WAIT_TIMEOUT) {
-        for (const std::string& text : AnswerBoxes(processId)) run.boxes.push_back(text);
+        for (const std::string& text : AnswerBoxes(processId, &run.captions)) run.boxes.push_back(text);
         waited += 100;
         if (waited >= timeoutMs) {
             TerminateProcess(process, 99);
@@ -149,6 +233,7 @@ SetupRun Scenario::Run(const std::string& arguments, DWORD timeoutMs)
     GetExitCodeProcess(process, &run.exitCode);
     CloseHandle(process);
     run.log = ReadText(LogPath());
+    ExpectAllAnswersUsed();
     return run;
 }
 

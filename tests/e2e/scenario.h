@@ -12,9 +12,11 @@ namespace zevtest {
 
 struct SetupRun {
     DWORD exitCode = 0;
-    bool timedOut = false;
-    std::vector<std::string> boxes;  // texts of the message boxes, in order
-    std::string log;                 // zev.log in the Windows directory afterwards
+    bool timedOut = false;              // also when setup.exe could not be started
+    DWORD startError = 0;               // GetLastError of a start that failed
+    std::vector<std::string> boxes;     // texts of the message boxes, in order
+    std::vector<std::string> captions;  // their captions
+    std::string log;                    // zev.log in the Windows directory afterwards
 };
 
 class Scenario {
@@ -26,8 +28,15 @@ public:
     Scenario& operator=(const Scenario&) = delete;
 
     const std::string& MediumDir() const { return m_Medium; }   // with final backslash
+    // Moves the medium (and the default current directory) into dir, which is created with
+    // its parents (backslash-separated, without final backslash); removed again at the end.
+    void MoveMediumTo(const std::string& dir);
     void SetIniValue(const char* section, const char* key, const char* value);
-    // Answers for Yes/No boxes, in order (IDYES/IDNO); OK boxes are confirmed.
+    // The answer to the next box of the runs (IDOK, IDYES, IDNO, IDCANCEL): one for each box the
+    // test expects, in order. Strict, as the unit tests' scripted user: a box without an
+    // answer left, or one that lacks the scripted button, fails the test and is answered
+    // safely (Cancel, else No, else OK); answers that no box of a run used fail the test at
+    // the end of that run.
     void Answer(int button) { m_Answers.push_back(button); }
 
     SetupRun Run(const std::string& arguments, DWORD timeoutMs = 60000);
@@ -35,13 +44,23 @@ public:
     void SetCurrentDirectory(const std::string& dir) { m_CurrentDir = dir; }
     // Starts setup.exe without waiting (for the tests of the single-instance handshake).
     HANDLE Start(const std::string& arguments, DWORD* processId);
-    // Answers the message boxes of process id that are shown now; returns their texts.
-    std::vector<std::string> AnswerBoxes(DWORD processId);
+    // Answers the message boxes of process id that are shown now, from the script; returns
+    // their texts (and adds their captions to captions when given).
+    std::vector<std::string> AnswerBoxes(DWORD processId, std::vector<std::string>* captions = nullptr);
+    // Fails the test for every scripted answer left unused, and forgets them.
+    void ExpectAllAnswersUsed();
+
+    // The text of message id from the message table of this scenario's medium, as setup.exe
+    // shows it (same file and language; insert codes see no product title).
+    std::string Message(int id) const;
+    // The load error of that message table ("" when it loads).
+    std::string MessageTableError() const;
 
     static std::string WindowsDir();
     static std::string LogPath() { return WindowsDir() + "\\zev.log"; }
 
 private:
+    int ScriptedButton(HWND box, const std::string& text);
     std::string m_Medium;
     std::vector<int> m_Answers;
     std::string m_CurrentDir;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -14,10 +15,20 @@ namespace zevtest {
 
 namespace {
 
-int UnexpectedBox(void*, const char* text, const char* caption, unsigned)
+// The answer that ends a box without agreeing to anything: Cancel, else No, else OK.
+int SafeAnswer(unsigned style)
 {
-    ADD_FAILURE() << "unexpected message box \"" << (caption ? caption : "") << "\": " << (text ? text : "");
-    return kIdOk;
+    std::vector<int> offered = ScriptedUser::ButtonsOf(style);
+    for (int safe : {kIdCancel, kIdNo})
+        if (std::find(offered.begin(), offered.end(), safe) != offered.end()) return safe;
+    return offered.front();
+}
+
+int UnexpectedBox(void*, const char* text, const char* caption, unsigned style)
+{
+    ADD_FAILURE() << "message box while no ScriptedUser answers \"" << (caption ? caption : "") << "\": "
+                  << (text ? text : "");
+    return SafeAnswer(style);
 }
 
 std::string CurrentTestName()
@@ -159,7 +170,7 @@ std::string CapturedLog::Text() const { return ReadText(m_Path); }
 
 ScriptedUser* ScriptedUser::s_Current = nullptr;
 
-ScriptedUser::ScriptedUser()
+ScriptedUser::ScriptedUser() : m_Previous(s_Current)
 {
     s_Current = this;
     SetMessageBoxResponder(Respond);
@@ -167,17 +178,51 @@ ScriptedUser::ScriptedUser()
 
 ScriptedUser::~ScriptedUser()
 {
-    SetMessageBoxResponder(UnexpectedBox);
-    s_Current = nullptr;
+    if (!m_Answers.empty()) {
+        std::ostringstream left;
+        for (int answer : m_Answers) left << " " << answer;
+        ADD_FAILURE() << m_Answers.size() << " scripted answer(s) left unused (no box came for them):" << left.str();
+    }
+    s_Current = m_Previous;
+    SetMessageBoxResponder(m_Previous ? Respond : UnexpectedBox);
+}
+
+std::vector<int> ScriptedUser::ButtonsOf(unsigned style)
+{
+    switch (style & 0xF) {
+    case MB_OK:               return {kIdOk};
+    case MB_OKCANCEL:         return {kIdOk, kIdCancel};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:      return {kIdYes, kIdNo, kIdCancel};
+    case MB_YESNO:            return {kIdYes, kIdNo};
+    case MB_RETRYCANCEL:      return {IDRETRY, kIdCancel};
+    default:                  return {kIdOk};
+    }
 }
 
 int ScriptedUser::Respond(void*, const char* text, const char* caption, unsigned style)
 {
     ScriptedUser* self = s_Current;
     self->m_Boxes.push_back({text ? text : "", caption ? caption : "", style});
-    if (self->m_Answers.empty()) return kIdOk;
-    int answer = self->m_Answers.front();
-    self->m_Answers.pop_front();
+    const ShownBox& box = self->m_Boxes.back();
+    if (self->m_Look) self->m_Look(box);
+    return self->AnswerFor(box);
+}
+
+int ScriptedUser::AnswerFor(const ShownBox& box)
+{
+    if (m_Answers.empty()) {
+        ADD_FAILURE() << "message box without a scripted answer \"" << box.caption << "\": " << box.text;
+        return SafeAnswer(box.style);
+    }
+    int answer = m_Answers.front();
+    m_Answers.pop_front();
+    std::vector<int> offered = ButtonsOf(box.style);
+    if (std::find(offered.begin(), offered.end(), answer) == offered.end()) {
+        ADD_FAILURE() << "scripted answer " << answer << " is not a button of the message box \"" << box.caption
+                      << "\": " << box.text;
+        return SafeAnswer(box.style);
+    }
     return answer;
 }
 

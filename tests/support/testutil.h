@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "infra/msgboxseam.h"  // kIdOk, kIdYes, ... for ScriptedUser::Answer
 
 namespace zevtest {
 
@@ -53,8 +56,12 @@ private:
     std::string m_Path;
 };
 
-// Stands in for the user at every message box: records each box and answers from a script
-// (kIdOk when the script is empty).
+// Stands in for the user at every message box: records each box and answers it from a script,
+// one Answer per box the test expects, in order. It is strict, so that a test never passes by
+// a box it did not foresee: a box with no answer left, or an answer that the box does not
+// offer (kIdYes for an OK box), fails the test and is answered safely (Cancel, else No, else
+// OK); answers left unused when the object ends fail the test too. Boxes while no ScriptedUser
+// exists fail the test as well (see StateResetListener).
 struct ShownBox {
     std::string text, caption;
     unsigned style;
@@ -63,12 +70,22 @@ class ScriptedUser {
 public:
     ScriptedUser();
     ~ScriptedUser();
+    ScriptedUser(const ScriptedUser&) = delete;
+    ScriptedUser& operator=(const ScriptedUser&) = delete;
     void Answer(int button) { m_Answers.push_back(button); }
     const std::vector<ShownBox>& Boxes() const { return m_Boxes; }
+    // Called with each box while it is shown, before it is answered (to look at the state the
+    // program is in at that moment).
+    void WhenShown(std::function<void(const ShownBox&)> look) { m_Look = std::move(look); }
+    // The buttons that a box of this style offers (kIdOk, kIdCancel, kIdYes, kIdNo, ...).
+    static std::vector<int> ButtonsOf(unsigned style);
 private:
     static int Respond(void*, const char* text, const char* caption, unsigned style);
+    int AnswerFor(const ShownBox& box);
     std::vector<ShownBox> m_Boxes;
     std::deque<int> m_Answers;
+    std::function<void(const ShownBox&)> m_Look;
+    ScriptedUser* m_Previous;
     static ScriptedUser* s_Current;
 };
 
