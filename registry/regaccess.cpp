@@ -129,6 +129,20 @@ BOOL RegGetValue(HKEY root, const char* path, const char* name, char* out)
     return TRUE;
 }
 
+BOOL RegGetDwordValue(const char* path, const char* name, DWORD* out)
+{
+    DebugLog().PrintLine("RegGetDwordValue: '%s','%s'", path ? path : "", name ? name : "");
+    if (IsBlank(name) || !out || !RegOpenReadKey(path)) return FALSE;
+    HKEY handle = UsableHandle(g_ReadKey);
+    if (!handle) return FALSE;
+    CRegDwordValue number(handle, name);
+    if (!number.Exists()) return FALSE;
+    DWORD value = number.Get();
+    if (number.GetLastError(nullptr) != 0) return FALSE;  // stored with another type
+    *out = value;
+    return TRUE;
+}
+
 int RegGetNumOfSubKeys(const char* path)
 {
     DebugLog().PrintLine("RegGetNumOfSubKeys'%s'", path ? path : "");
@@ -195,14 +209,10 @@ int RegGetAutostart()
     }
     if (IsWinNT()) {
         JoinPath(GetStringByID(2000), GetStringByID(2005), key, sizeof key);
-        RegOpenReadKey(key);
-        HKEY handle = UsableHandle(g_ReadKey);
-        if (!handle) return 1;
-        CRegDwordValue start(handle, "Start");
-        if (!start.Exists()) return 1;
-        DWORD value = start.Get();
-        if (start.GetLastError(nullptr) != 0) return 1;
-        return value == SERVICE_AUTO_START ? 1 : 0;
+        // The load service's start type; a value that cannot be read counts as automatic.
+        DWORD start = 0;
+        if (!RegGetDwordValue(key, "Start", &start)) return 1;
+        return start == SERVICE_AUTO_START ? 1 : 0;
     }
     char valueName[kText];
     JoinPath(info->RegSoft, GetStringByID(2111), key, sizeof key);

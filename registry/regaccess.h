@@ -22,6 +22,9 @@ BOOL RegValueExists(const char* path, const char* name);
 BOOL RegGetValue(const char* path, const char* name, int* out);
 BOOL RegGetValue(const char* path, const char* name, char* out);
 BOOL RegGetValue(HKEY root, const char* path, const char* name, char* out);
+// Only a value stored as a REG_DWORD: true with its number in out; false, out untouched, for a
+// blank path or name, no out, a missing key or value, or a value of another type.
+BOOL RegGetDwordValue(const char* path, const char* name, DWORD* out);
 int RegGetNumOfSubKeys(const char* path);
 BOOL RegGetCtrlValue(int index, const char* name, char* out);
 BOOL RegFindKeyByValue(const char* path, const char* data, char* out);

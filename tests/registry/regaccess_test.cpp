@@ -297,6 +297,43 @@ TEST_F(RegAccess, NumberReadChecksItsArguments)
     EXPECT_TRUE(log.Contains("RegGetValue: '" + scratch.Path() + "','N'\n"));
 }
 
+TEST_F(RegAccess, DwordReadTakesOnlyDwords)
+{
+    CapturedLog log;
+    struct Case {
+        const char* label;
+        DWORD type;  // REG_NONE: value missing
+        std::string bytes;
+        BOOL result;
+        DWORD expected;  // out after the call; 77 is what it held before
+    };
+    const Case cases[] = {
+        {"dword", REG_DWORD, zevtest::DwordBytes(0x81234567), TRUE, 0x81234567},
+        {"dword of zero", REG_DWORD, zevtest::DwordBytes(0), TRUE, 0},
+        {"four binary bytes", REG_BINARY, zevtest::DwordBytes(2), FALSE, 77},
+        {"text", REG_SZ, Bytes("2\0", 2), FALSE, 77},
+        {"missing", REG_NONE, std::string(), FALSE, 77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        zevtest::DeleteRawValue(scratch.Path(), "Start");
+        if (c.type != REG_NONE) {
+            ASSERT_TRUE(SetRawValue(scratch.Path(), "Start", c.type, c.bytes));
+        }
+        DWORD out = 77;
+        EXPECT_EQ(c.result, RegGetDwordValue(scratch.Path().c_str(), "Start", &out));
+        EXPECT_EQ(c.expected, out);
+    }
+    ASSERT_TRUE(SetDwordValue(scratch.Path(), "Start", 3));
+    DWORD out = 77;
+    EXPECT_FALSE(RegGetDwordValue(scratch.Path("missing").c_str(), "Start", &out));
+    EXPECT_FALSE(RegGetDwordValue("", "Start", &out));
+    EXPECT_FALSE(RegGetDwordValue(scratch.Path().c_str(), " ", &out));
+    EXPECT_EQ(77u, out);
+    EXPECT_FALSE(RegGetDwordValue(scratch.Path().c_str(), "Start", nullptr));
+    EXPECT_TRUE(log.Contains("RegGetDwordValue: '" + scratch.Path() + "','Start'\n"));
+}
+
 TEST_F(RegAccess, TextReadTakesOnlyPlainStrings)
 {
     struct Case {
