@@ -18,7 +18,7 @@
 #include "model/controllerinfo.h"
 #include "support/testmedium.h"
 #include "support/testutil.h"
-#include "registry/scratchkey.h"
+#include "support/scratchkey.h"
 
 using zevtest::CapturedLog;
 using zevtest::FixedKey;

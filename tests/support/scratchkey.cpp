@@ -1,4 +1,4 @@
-#include "registry/scratchkey.h"
+#include "support/scratchkey.h"
 
 #include <gtest/gtest.h>
 
