@@ -26,12 +26,8 @@ BOOL RegGetValue(HKEY root, const char* path, const char* name, char* out);
 // blank path or name, no out, a missing key or value, or a value of another type.
 BOOL RegGetDwordValue(const char* path, const char* name, DWORD* out);
 int RegGetNumOfSubKeys(const char* path);
-BOOL RegGetCtrlValue(int index, const char* name, char* out);
 BOOL RegFindKeyByValue(const char* path, const char* data, char* out);
 BOOL RegGetSoftPath(char* out, const char* data);
-int RegGetAutostart();
-int RegGetSIO();
-BOOL RegGetErrorMsg(char* out);
 
 // A multiStringSize other than 0 writes data as a REG_MULTI_SZ of exactly that many bytes;
 // otherwise a REG_SZ, or a REG_EXPAND_SZ when the text holds a percent sign. A negative size
