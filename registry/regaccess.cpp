@@ -1,14 +1,16 @@
 #include "registry/regaccess.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/msglookup.h"
+#include "infra/textutil.h"
+#include "registry/keypath.h"
 #include "registry/regkey.h"
 #include "registry/regvalue.h"
-#include "infra/textutil.h"
 
 namespace {
 
@@ -46,6 +48,18 @@ void ReadText(CRegKey* key, const char* name, char* out)
     if (!value.Exists()) return;
     const char* text = value.Get();
     if (text) CopyText(out, kText, text);
+}
+
+// Destroys the cached keys that name path or a key below it: a removal or rename has just taken
+// their keys away, and a cached handle would go on answering for them.
+void DropCachedKeysAtOrBelow(const char* path)
+{
+    for (CRegKey** cache : {&g_ReadKey, &g_WriteKey}) {
+        if (*cache && IsKeyPathAtOrBelow((*cache)->GetPath(), path)) {
+            delete *cache;
+            *cache = nullptr;
+        }
+    }
 }
 
 }  // namespace
@@ -238,6 +252,7 @@ BOOL RegRemoveAllKeys(const char* path)
     parent[last - parent] = '\0';
     if (IsBlank(parent) || IsBlank(name) || !RegOpenWriteKey(parent) || !g_WriteKey) return FALSE;
     g_WriteKey->DeleteAllSubKey(name);
+    DropCachedKeysAtOrBelow(path);  // also after a partial removal
     return TRUE;
 }
 
@@ -245,6 +260,13 @@ BOOL RegRenameSubkey(const char* path, const char* oldName, const char* newName)
 {
     if (!RegOpenWriteKey(path) || !g_WriteKey) return FALSE;
     g_WriteKey->RenameKey(oldName, newName);
+    if (!IsBlank(oldName)) {
+        // An old path too long for the buffer: drop everything below the parent rather than
+        // compare against a cut path.
+        char oldPath[2 * kText];
+        bool fits = strlen(path) + 1 + strlen(oldName) < sizeof oldPath;
+        DropCachedKeysAtOrBelow(fits ? JoinPath(path, oldName, oldPath, sizeof oldPath) : path);
+    }
     return TRUE;
 }
 

@@ -38,7 +38,10 @@ BOOL RegCreateSubkey(const char* path, const char* name);
 BOOL RegRemoveValue(const char* path, const char* name);
 // Removes the last key of path with everything below it; false (nothing deleted) for a path
 // without a backslash, with a blank part before or after the last one, or of 256 characters or more.
+// Cached keys at or below path are closed, so the next question opens them anew.
 BOOL RegRemoveAllKeys(const char* path);
+// Copies oldName below path to newName and removes the old tree (CRegKey::RenameKey); true for
+// any path that is not blank. Cached keys at or below the old tree are closed.
 BOOL RegRenameSubkey(const char* path, const char* oldName, const char* newName);
 BOOL RegInsertMultiStringItem(const char* path, const char* name, const char* anchor, const char* item);
 // state (when given): 0 writable, 1 does not exist yet, 2 access refused, 3 other error.

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -545,6 +546,59 @@ TEST_F(RegAccess, RenameSubkeyMovesValuesAndSubkeys)
     EXPECT_FALSE(zevtest::RegKeyPresent(scratch.Path("old")));
     EXPECT_EQ(Bytes("kept\0", 5), QueryRawValue(scratch.Path("new\\inner"), "V").bytes);
     EXPECT_FALSE(RegRenameSubkey("", "new", "newer"));
+}
+
+// Which cached keys a removal of A\B (by RegRemoveAllKeys, or by renaming B) must drop: the key
+// itself and every key below it, compared without case on whole path components.
+struct CachedKeyCase {
+    const char* cached;  // below the scratch key
+    bool dropped;
+};
+const CachedKeyCase kCachedKeyCases[] = {
+    {"A\\B", true},
+    {"a\\b\\C", true},
+    {"A\\BC", false},
+    {"A", false},
+};
+
+// Caches a read key on each case's path in turn, lets remove take A\B away and checks what
+// RegKeyExists answers afterwards.
+void CheckCachedKeysAfterRemoval(const ScratchKey& scratch, const std::function<BOOL()>& remove)
+{
+    for (const CachedKeyCase& c : kCachedKeyCases) {
+        SCOPED_TRACE(c.cached);
+        for (const char* sub : {"A\\B\\C", "A\\BC"})
+            ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, scratch.Path(sub)));
+        std::string cached = scratch.Path(c.cached);
+        ASSERT_TRUE(RegKeyExists(cached.c_str()));
+        CRegKey* before = RegGetCachedReadKey();
+
+        EXPECT_TRUE(remove());
+        ASSERT_FALSE(zevtest::RegKeyPresent(scratch.Path("A\\B")));
+        if (c.dropped) {
+            EXPECT_EQ(nullptr, RegGetCachedReadKey());
+            EXPECT_FALSE(RegKeyExists(cached.c_str())) << "a removed key must not be reported as present";
+        } else {
+            EXPECT_EQ(before, RegGetCachedReadKey()) << "a key outside the removed tree stays cached";
+            EXPECT_TRUE(RegKeyExists(cached.c_str()));
+        }
+        // A deleted behind the layer's back: neither cached key may outlive it.
+        RegCloseReadKey();
+        RegCloseWriteKey();
+        zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, scratch.Path("A"));
+    }
+}
+
+TEST_F(RegAccess, RemoveAllKeysDropsTheCachedKeysOfTheRemovedTree)
+{
+    std::string removed = scratch.Path("A\\B");
+    CheckCachedKeysAfterRemoval(scratch, [&] { return RegRemoveAllKeys(removed.c_str()); });
+}
+
+TEST_F(RegAccess, RenameSubkeyDropsTheCachedKeysOfTheOldTree)
+{
+    std::string parent = scratch.Path("A");
+    CheckCachedKeysAfterRemoval(scratch, [&] { return RegRenameSubkey(parent.c_str(), "B", "D"); });
 }
 
 TEST_F(RegAccess, InsertMultiStringItemOnceBeforeTheAnchor)
