@@ -5,6 +5,7 @@
 
 #include "infra/debugfile.h"
 #include "infra/textutil.h"
+#include "registry/keypath.h"
 
 CRegSecurity g_RegSecurity;
 
@@ -483,7 +484,8 @@ int CRegKey::CopyKey(const char* oldName, const char* newName)
     DebugLog().PrintLine("CRegKey::CopyKey");
     DebugLog().PrintLine("Alt: '%s' Neu:'%s'", OrNull(oldName), OrNull(newName));
     if (m_Error) return m_Error;
-    if (!oldName || !newName) {
+    // A blank old name would open this key itself, and copy it into its own new child.
+    if (IsBlank(oldName) || IsBlank(newName)) {
         SetLastError(RegErr::Parameter);
         return m_Error;
     }
@@ -493,6 +495,12 @@ int CRegKey::CopyKey(const char* oldName, const char* newName)
     }
     if (!DoesSubKeyExist(oldName)) {
         SetLastError(RegErr::NotFound);
+        return m_Error;
+    }
+    // A target inside the source would be copied into itself again, one level deeper each
+    // time, until the path limit.
+    if (IsKeyPathAtOrBelow(newName, oldName)) {
+        SetLastError(RegErr::InvalidPath);
         return m_Error;
     }
     if (CreateSubKey(newName) != RegErr::NoError) return m_Error;
@@ -545,7 +553,7 @@ int CRegKey::RenameKey(const char* oldName, const char* newName)
     DebugLog().PrintLine("CRegKey::RenameKey");
     DebugLog().PrintLine("Alt: '%s' Neu:'%s'", OrNull(oldName), OrNull(newName));
     if (m_Error) return m_Error;
-    if (!oldName || !newName) {
+    if (IsBlank(oldName) || IsBlank(newName)) {
         SetLastError(RegErr::Parameter);
         return m_Error;
     }

@@ -43,11 +43,16 @@ public:
     virtual bool IsLastSubKey();
     virtual const char* GetPath();                  // null while an error is pending
     virtual HKEY GetHandle();                       // null while an error is pending
-    // Copies values (type and size kept) and subkeys recursively: 18 when newName exists,
-    // 12 when oldName does not.
+    // Copies values (type and size kept) and subkeys recursively: 10 for a blank name, 18 when
+    // newName exists, 12 when oldName does not, 3 when newName is oldName or a key below it;
+    // nothing is written then. A copy that fails further down returns that failure and leaves
+    // what it had copied so far.
     virtual int CopyKey(const char* oldName, const char* newName);
     virtual int DeleteSubKey(const char* name);     // 17 (nothing deleted) when it has subkeys
-    virtual int DeleteAllSubKey(const char* name);  // the whole tree, deepest keys first
+    // The whole tree, deepest keys first. A child that cannot be deleted ends the walk: it and
+    // the children after it stay, and so does name itself, with 17 reported.
+    virtual int DeleteAllSubKey(const char* name);
+    // CopyKey, then DeleteAllSubKey of oldName only when the copy succeeded.
     virtual int RenameKey(const char* oldName, const char* newName);
     virtual int DeleteValue(const char* name);
     // Copies then deletes; the old value stays when the copy failed.

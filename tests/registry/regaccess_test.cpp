@@ -16,6 +16,7 @@
 #include "infra/environment.h"
 #include "infra/msglookup.h"
 #include "registry/regkey.h"
+#include "registry/regtree.h"
 #include "support/testmedium.h"
 #include "support/testutil.h"
 #include "support/scratchkey.h"
@@ -546,6 +547,30 @@ TEST_F(RegAccess, RenameSubkeyMovesValuesAndSubkeys)
     EXPECT_FALSE(zevtest::RegKeyPresent(scratch.Path("old")));
     EXPECT_EQ(Bytes("kept\0", 5), QueryRawValue(scratch.Path("new\\inner"), "V").bytes);
     EXPECT_FALSE(RegRenameSubkey("", "new", "newer"));
+}
+
+TEST_F(RegAccess, RenameSubkeyWritesNothingForABlankOldNameOrATargetInsideTheOldKey)
+{
+    ASSERT_TRUE(SetTextValue(scratch.Path("old\\inner"), "V", "kept"));
+    const std::vector<std::string> before = zevtest::RegistryTree(HKEY_LOCAL_MACHINE, scratch.Path());
+    struct Case {
+        const char* oldName;
+        const char* newName;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"", "new", "ERROR_PARAMETER"},
+        {"old", "old\\new", "ERROR_INVALID_PATH"},
+        {"old", "OLD\\inner\\x", "ERROR_INVALID_PATH"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.oldName + "' to '" + c.newName + "'");
+        CapturedLog log;
+        EXPECT_TRUE(RegRenameSubkey(scratch.Path().c_str(), c.oldName, c.newName)) << "the layer reports the call";
+        EXPECT_TRUE(log.Contains(std::string("CRegError::SetLastError() ") + c.logged + "\n"));
+        std::vector<std::string> after = zevtest::RegistryTree(HKEY_LOCAL_MACHINE, scratch.Path());
+        EXPECT_EQ(before, after) << "nothing may be written: " << after.size() << " keys and values";
+    }
 }
 
 // Which cached keys a removal of A\B (by RegRemoveAllKeys, or by renaming B) must drop: the key

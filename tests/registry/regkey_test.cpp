@@ -371,6 +371,44 @@ const TreeOperation kTreeOperations[] = {
     {"RenameKey", [](CRegKey& key, const char* from, const char* to) { return key.RenameKey(from, to); }},
 };
 
+// A blank old name opens the key itself, and a target at or below the source grows inside the
+// tree being copied: either would copy the key into its own child until the path limit.
+TEST_F(RegKeyTest, CopyAndRenameRefuseABlankNameAndATargetInsideTheSource)
+{
+    struct Case {
+        const char* oldName;
+        const char* newName;
+        int code;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"", "Copy", RegErr::Parameter, "ERROR_PARAMETER"},
+        {" \t", "Copy", RegErr::Parameter, "ERROR_PARAMETER"},
+        {"Src", "", RegErr::Parameter, "ERROR_PARAMETER"},
+        {"Src", "Src\\Inside", RegErr::InvalidPath, "ERROR_INVALID_PATH"},
+        {"Src", "src\\SUB\\Deeper", RegErr::InvalidPath, "ERROR_INVALID_PATH"},
+        {"Src\\Sub", "SRC\\sub\\X", RegErr::InvalidPath, "ERROR_INVALID_PATH"},
+    };
+    int number = 0;
+    for (const TreeOperation& operation : kTreeOperations) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(operation.name) + " '" + c.oldName + "' to '" + c.newName + "'");
+            // Each case on a tree of its own, so that one case's junk cannot spoil the next.
+            std::string base = "case" + std::to_string(++number);
+            scratch.SetText(base + "\\Src", "v", "x");
+            scratch.SetText(base + "\\Src\\Sub", "w", "y");
+            const std::vector<std::string> before = zevtest::RegistryTree(scratch.Root(), Path(base));
+            CapturedLog log;
+            CRegKey key(scratch.Root(), Path(base).c_str(), KEY_ALL_ACCESS);
+            EXPECT_EQ(c.code, operation.call(key, c.oldName, c.newName));
+            EXPECT_EQ(c.code, key.GetLastError(nullptr));
+            EXPECT_TRUE(log.Contains(std::string("CRegError::SetLastError() ") + c.logged + "\n"));
+            std::vector<std::string> after = zevtest::RegistryTree(scratch.Root(), Path(base));
+            EXPECT_EQ(before, after) << "nothing may be written: " << after.size() << " keys and values";
+        }
+    }
+}
+
 // A copy that fails below the first level returns the failure, and the old tree stays whole:
 // RenameKey removes it only after a complete copy.
 TEST_F(RegKeyTest, CopyAndRenameKeepTheOldTreeWhenANestedCopyFails)
