@@ -92,16 +92,14 @@ private:
     // pending when it has 256 characters or more.
     bool PrepareSearchName(const char* name, bool caseSensitive, char* buffer);
     bool NameMatches(const char* found, const char* wanted, bool caseSensitive);
-    // Reads entry index of the value or subkey list into the current name.
-    LONG ReadValueEntry();
-    LONG ReadSubKeyEntry();
-    const char* StartEnumeration(long& index, bool& started, bool& end, LONG (CRegKey::*read)(), const char* name,
-                                 bool logNull);
-    const char* StepEnumeration(long& index, bool& started, LONG (CRegKey::*read)(), const char* name,
-                                const char* foundFormat);
-    bool IsEnumerationEnd(bool started, bool end);
-    bool FindInEnumeration(const char* name, bool caseSensitive, const char* (CRegKey::*first)(),
-                           const char* (CRegKey::*next)());
+    // The value walk (subKeys false) or the subkey walk (subKeys true): reading the entry at
+    // the walk's index into its name, starting, stepping, and asking whether it has ended.
+    LONG ReadEntry(bool subKeys);
+    const char* StartEnumeration(bool subKeys);
+    const char* StepEnumeration(bool subKeys);
+    bool IsEnumerationEnd(bool subKeys);
+    // FindSubKey (subKeys true) and FindValue.
+    bool FindName(const char* name, bool caseSensitive, bool subKeys);
     // Creates one key below this one unless it exists; the result is recorded.
     void CreateOneKey(const char* name, CRegSecurity* security);
 
@@ -111,16 +109,16 @@ private:
     HKEY m_hKey;
     char m_FoundPath[kNameSize];
 
-    char m_ValueName[kNameSize];
-    DWORD m_ValueType;
-    long m_ValueIndex;
-    bool m_ValueStarted;
-    bool m_ValueEnd;
-
-    char m_SubKeyName[kNameSize];
-    long m_SubKeyIndex;  // signed: DeleteAllSubKey steps it back
-    bool m_SubKeyStarted;
-    bool m_SubKeyEnd;
+    // One walk through the values or the subkeys.
+    struct Enumeration {
+        char name[kNameSize];  // the current name
+        long index;            // signed: DeleteAllSubKey steps the subkey walk back
+        bool started;
+        bool end;
+    };
+    Enumeration m_Values;
+    DWORD m_ValueType;  // the registry type of the current value
+    Enumeration m_SubKeys;
 };
 
 // Security attributes for new keys: a descriptor without an access list of its own, so a new

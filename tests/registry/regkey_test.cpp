@@ -683,6 +683,9 @@ TEST_F(RegKeyTest, ValueEnumerationMakesObjectsOfTheRightType)
                                                    {"M", "multi"}, {"R", "error 9"}}),
               kinds);
     EXPECT_TRUE(log.Contains("Type REG_RESOURCE_LIST\n"));
+    // The value walk logs each further name plainly; "next:" belongs to the subkey walk.
+    EXPECT_TRUE(log.Contains("CRegKey::GetNextValue\nCount 1\n'"));
+    EXPECT_FALSE(log.Contains("next:'"));
     EXPECT_EQ(RegErr::NoItem, key.GetLastError(nullptr));
     EXPECT_TRUE(key.IsLastValue());
     key.Reset();
