@@ -17,9 +17,10 @@
 #include "infra/msglookup.h"
 #include "registry/regkey.h"
 #include "registry/regtree.h"
+#include "support/regscratch.h"
+#include "support/scratchkey.h"
 #include "support/testmedium.h"
 #include "support/testutil.h"
-#include "support/scratchkey.h"
 
 using zevtest::CapturedLog;
 using zevtest::FixedKey;
@@ -42,61 +43,6 @@ size_t CountOf(const std::string& text, const std::string& part)
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
     return count;
-}
-
-// The system's list of open handles, one entry per handle (SystemHandleInformation).
-struct SystemHandleEntry {
-    USHORT processId;
-    USHORT creatorBackTraceIndex;
-    UCHAR objectType;
-    UCHAR flags;
-    USHORT handle;
-    PVOID object;
-    ULONG grantedAccess;
-};
-struct SystemHandleList {
-    ULONG count;
-    SystemHandleEntry entries[1];
-};
-
-// The process's handles as the system's handle list shows them, or 0 when it cannot be read.
-DWORD HandlesInSystemList()
-{
-    typedef LONG(WINAPI * QueryFunction)(ULONG, PVOID, ULONG, PULONG);
-    auto query = reinterpret_cast<QueryFunction>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
-    if (!query) return 0;
-    const ULONG kSystemHandleInformation = 16;
-    const LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        ULONG needed = 0;
-        LONG status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
-        if (status == kInfoLengthMismatch) {
-            buffer.resize(buffer.size() * 2);
-            continue;
-        }
-        if (status != 0) return 0;
-        break;
-    }
-    const SystemHandleList* list = reinterpret_cast<const SystemHandleList*>(buffer.data());
-    const USHORT self = static_cast<USHORT>(GetCurrentProcessId());
-    DWORD count = 0;
-    for (ULONG i = 0; i < list->count; ++i)
-        if (list->entries[i].processId == self) ++count;
-    return count;
-}
-
-// The number of handles the process holds, or 0 when the system cannot tell. Wine's
-// GetProcessHandleCount answers 0; its system handle list is right.
-DWORD OpenHandleCount()
-{
-    typedef BOOL(WINAPI * CountFunction)(HANDLE, PDWORD);
-    auto count = reinterpret_cast<CountFunction>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetProcessHandleCount")));
-    DWORD handles = 0;
-    if (count && count(GetCurrentProcess(), &handles) && handles != 0) return handles;
-    return HandlesInSystemList();
 }
 
 // Gives the key an access list without entries: nobody may open it any more.
@@ -790,11 +736,11 @@ TEST_F(RegAccess, NoHandleLeftOpenAfterTheCachedKeysAreClosed)
     // The first use of the root key may leave a lasting handle in the system's libraries.
     RegKeyExists(scratch.Path().c_str());
     RegCloseReadKey();
-    DWORD before = OpenHandleCount();
-    ASSERT_NE(0u, before) << "the handle count cannot be read";
+    long before = zevtest::CountProcessHandles();
+    ASSERT_GT(before, 0) << "the handle count cannot be read";
     HKEY probe;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, scratch.Path().c_str(), 0, KEY_READ, &probe));
-    ASSERT_EQ(before + 1, OpenHandleCount()) << "the count must see registry keys";
+    ASSERT_EQ(before + 1, zevtest::CountProcessHandles()) << "the count must see registry keys";
     RegCloseKey(probe);
 
     const char* path = scratch.Path().c_str();
@@ -820,7 +766,7 @@ TEST_F(RegAccess, NoHandleLeftOpenAfterTheCachedKeysAreClosed)
     RegRemoveAllKeys(scratch.Path("tree").c_str());
     RegCloseReadKey();
     RegCloseWriteKey();
-    EXPECT_EQ(before, OpenHandleCount());
+    EXPECT_EQ(before, zevtest::CountProcessHandles());
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "support/regscratch.h"
+
 namespace zevtest {
 
 const char* const kScratchRoot = "SOFTWARE\\ZEVTest";
