@@ -13,6 +13,7 @@
 #include "infra/strtable.h"
 #include "infra/textutil.h"
 #include "infra/uninstall.h"
+#include "model/ctrlregistry.h"
 #include "model/ctrltypes.h"
 #include "model/regfields.h"
 #include "sysconfig/deinstall.h"

@@ -12,6 +12,7 @@
 #include "infra/safeformat.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
+#include "model/ctrlregistry.h"
 #include "model/ctrltypes.h"
 #include "model/regfields.h"
 #include "standins/include/zevvendor.h"

@@ -1,16 +1,16 @@
 #include "registry/regaccess.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/msglookup.h"
+#include "infra/textutil.h"
+#include "registry/keypath.h"
 #include "registry/regkey.h"
 #include "registry/regvalue.h"
-#include "infra/textutil.h"
-#include "model/controllerinfo.h"
-#include "model/ctrltypes.h"
 
 namespace {
 
@@ -48,6 +48,18 @@ void ReadText(CRegKey* key, const char* name, char* out)
     if (!value.Exists()) return;
     const char* text = value.Get();
     if (text) CopyText(out, kText, text);
+}
+
+// Destroys the cached keys that name path or a key below it: a removal or rename has just taken
+// their keys away, and a cached handle would go on answering for them.
+void DropCachedKeysAtOrBelow(const char* path)
+{
+    for (CRegKey** cache : {&g_ReadKey, &g_WriteKey}) {
+        if (*cache && IsKeyPathAtOrBelow((*cache)->GetPath(), path)) {
+            delete *cache;
+            *cache = nullptr;
+        }
+    }
 }
 
 }  // namespace
@@ -129,23 +141,25 @@ BOOL RegGetValue(HKEY root, const char* path, const char* name, char* out)
     return TRUE;
 }
 
+BOOL RegGetDwordValue(const char* path, const char* name, DWORD* out)
+{
+    DebugLog().PrintLine("RegGetDwordValue: '%s','%s'", path ? path : "", name ? name : "");
+    if (IsBlank(name) || !out || !RegOpenReadKey(path)) return FALSE;
+    HKEY handle = UsableHandle(g_ReadKey);
+    if (!handle) return FALSE;
+    CRegDwordValue number(handle, name);
+    if (!number.Exists()) return FALSE;
+    DWORD value = number.Get();
+    if (number.GetLastError(nullptr) != 0) return FALSE;  // stored with another type
+    *out = value;
+    return TRUE;
+}
+
 int RegGetNumOfSubKeys(const char* path)
 {
     DebugLog().PrintLine("RegGetNumOfSubKeys'%s'", path ? path : "");
     if (IsBlank(path) || !RegOpenReadKey(path) || !g_ReadKey) return 0;
     return static_cast<int>(g_ReadKey->GetNumOfSubKeys());
-}
-
-BOOL RegGetCtrlValue(int index, const char* name, char* out)
-{
-    if (!IsWinNT() || !g_ControllerList || index < 0 || index > 3) return FALSE;
-    int type = g_ControllerList->CurrentCards[index].typ;
-    if (IsPassiveType(type)) return TRUE;  // passive controllers keep no such values
-    if (!out || IsBlank(name)) return FALSE;
-    out[0] = '\0';
-    char key[kText];
-    JoinPath(g_ControllerList->RegSoft, MakeCtrlName(type, index), key, sizeof key);
-    return RegGetValue(key, name, out);
 }
 
 BOOL RegFindKeyByValue(const char* path, const char* data, char* out)
@@ -175,78 +189,6 @@ BOOL RegGetSoftPath(char* out, const char* data)
     if (g_ReadKey) CopyText(out, kText, g_ReadKey->GetFoundPath());
     DebugLog().PrintLine("'%s'", out);
     return !IsBlank(out);
-}
-
-int RegGetAutostart()
-{
-    DebugLog().PrintLine("RegGetAutostart");
-    CControllerInfo* info = g_ControllerList;
-    if (!info || IsPassiveType(info->CardType)) return 1;
-    char key[kText];
-    if (info->IsAddInfo0Bit7()) {
-        // The driver starts without a load service: the switch is kept with the driver.
-        char valueName[kText];
-        JoinPath(info->RegHard, GetStringByID(2048), key, sizeof key);
-        CopyText(valueName, sizeof valueName, GetStringByID(2136));
-        if (!RegValueExists(key, valueName)) return 1;
-        int autostart = 1;
-        RegGetValue(key, valueName, &autostart);
-        return autostart;
-    }
-    if (IsWinNT()) {
-        JoinPath(GetStringByID(2000), GetStringByID(2005), key, sizeof key);
-        RegOpenReadKey(key);
-        HKEY handle = UsableHandle(g_ReadKey);
-        if (!handle) return 1;
-        CRegDwordValue start(handle, "Start");
-        if (!start.Exists()) return 1;
-        DWORD value = start.Get();
-        if (start.GetLastError(nullptr) != 0) return 1;
-        return value == SERVICE_AUTO_START ? 1 : 0;
-    }
-    char valueName[kText];
-    JoinPath(info->RegSoft, GetStringByID(2111), key, sizeof key);
-    CopyText(valueName, sizeof valueName, GetStringByID(2113));
-    if (!RegValueExists(key, valueName)) return 1;
-    char command[kText];
-    RegGetValue(key, valueName, command);
-    return IsBlank(command) ? 0 : 1;
-}
-
-int RegGetSIO()
-{
-    DebugLog().PrintLine("RegGetSIO");
-    CControllerInfo* info = g_ControllerList;
-    if (!info || GetTypeBusClass(info->CardType) != BusSerial || !IsWin9x()) return 0;
-    char key[kText], valueName[kText];
-    JoinPath(info->RegSoft, info->CtrlName, key, sizeof key);
-    CopyText(valueName, sizeof valueName, GetStringByID(2124));
-    if (!RegValueExists(key, valueName)) return 0;
-    int port = 0;
-    RegGetValue(key, valueName, &port);
-    return port >= 1 && port <= 4 ? port : 0;
-}
-
-BOOL RegGetErrorMsg(char* out)
-{
-    DebugLog().PrintLine("RegGetErrorMsg ()");
-    if (!out || IsWin9x()) return FALSE;
-    out[0] = '\0';
-    char report[kText] = "";
-    if (g_ControllerList) RegGetValue(g_ControllerList->RegHard, GetStringByID(2013), report);
-    DebugLog().PrintLine("'%s'", report);
-    if (IsBlank(report)) return TRUE;
-    RemoveBlanks(report);
-    static const struct { const char* contained; int message; const char* literal; } kReports[] = {
-        {"Error=0,", 1035, nullptr}, {"Error=1,", 1036, nullptr}, {"Error=2,", 0, "Code 2"},
-        {"Error=3,", 1037, nullptr}, {"Error=4,", 1038, nullptr}, {"Error=9999,", 0, "Code 9999"},
-    };
-    for (const auto& row : kReports) {
-        if (!strstr(report, row.contained)) continue;
-        CopyText(out, kText, row.literal ? row.literal : GetStringByID(row.message));
-        return TRUE;
-    }
-    return FALSE;
 }
 
 BOOL RegCreateValue(const char* path, const char* name, const char* data, int multiStringSize)
@@ -310,6 +252,7 @@ BOOL RegRemoveAllKeys(const char* path)
     parent[last - parent] = '\0';
     if (IsBlank(parent) || IsBlank(name) || !RegOpenWriteKey(parent) || !g_WriteKey) return FALSE;
     g_WriteKey->DeleteAllSubKey(name);
+    DropCachedKeysAtOrBelow(path);  // also after a partial removal
     return TRUE;
 }
 
@@ -317,6 +260,13 @@ BOOL RegRenameSubkey(const char* path, const char* oldName, const char* newName)
 {
     if (!RegOpenWriteKey(path) || !g_WriteKey) return FALSE;
     g_WriteKey->RenameKey(oldName, newName);
+    if (!IsBlank(oldName)) {
+        // An old path too long for the buffer: drop everything below the parent rather than
+        // compare against a cut path.
+        char oldPath[2 * kText];
+        bool fits = strlen(path) + 1 + strlen(oldName) < sizeof oldPath;
+        DropCachedKeysAtOrBelow(fits ? JoinPath(path, oldName, oldPath, sizeof oldPath) : path);
+    }
     return TRUE;
 }
 

@@ -22,13 +22,12 @@ BOOL RegValueExists(const char* path, const char* name);
 BOOL RegGetValue(const char* path, const char* name, int* out);
 BOOL RegGetValue(const char* path, const char* name, char* out);
 BOOL RegGetValue(HKEY root, const char* path, const char* name, char* out);
+// Only a value stored as a REG_DWORD: true with its number in out; false, out untouched, for a
+// blank path or name, no out, a missing key or value, or a value of another type.
+BOOL RegGetDwordValue(const char* path, const char* name, DWORD* out);
 int RegGetNumOfSubKeys(const char* path);
-BOOL RegGetCtrlValue(int index, const char* name, char* out);
 BOOL RegFindKeyByValue(const char* path, const char* data, char* out);
 BOOL RegGetSoftPath(char* out, const char* data);
-int RegGetAutostart();
-int RegGetSIO();
-BOOL RegGetErrorMsg(char* out);
 
 // A multiStringSize other than 0 writes data as a REG_MULTI_SZ of exactly that many bytes;
 // otherwise a REG_SZ, or a REG_EXPAND_SZ when the text holds a percent sign. A negative size
@@ -39,7 +38,10 @@ BOOL RegCreateSubkey(const char* path, const char* name);
 BOOL RegRemoveValue(const char* path, const char* name);
 // Removes the last key of path with everything below it; false (nothing deleted) for a path
 // without a backslash, with a blank part before or after the last one, or of 256 characters or more.
+// Cached keys at or below path are closed, so the next question opens them anew.
 BOOL RegRemoveAllKeys(const char* path);
+// Copies oldName below path to newName and removes the old tree (CRegKey::RenameKey); true for
+// any path that is not blank. Cached keys at or below the old tree are closed.
 BOOL RegRenameSubkey(const char* path, const char* oldName, const char* newName);
 BOOL RegInsertMultiStringItem(const char* path, const char* name, const char* anchor, const char* item);
 // state (when given): 0 writable, 1 does not exist yet, 2 access refused, 3 other error.

@@ -5,6 +5,7 @@
 
 #include "infra/debugfile.h"
 #include "infra/textutil.h"
+#include "registry/keypath.h"
 
 CRegSecurity g_RegSecurity;
 
@@ -55,13 +56,9 @@ struct RightsParts {
 // ------------------------------------------------------------------------- opening, closing
 
 CRegKey::CRegKey(HKEY root, const char* path, REGSAM access)
-    : m_hRoot(root), m_Path(nullptr), m_Access(access), m_hKey(nullptr), m_ValueType(0),
-      m_ValueIndex(0), m_ValueStarted(false), m_ValueEnd(false), m_SubKeyIndex(0),
-      m_SubKeyStarted(false), m_SubKeyEnd(false)
+    : m_hRoot(root), m_Path(nullptr), m_Access(access), m_hKey(nullptr), m_Values(), m_ValueType(0), m_SubKeys()
 {
     m_FoundPath[0] = '\0';
-    m_ValueName[0] = '\0';
-    m_SubKeyName[0] = '\0';
     DebugLog().PrintLine("----------------------");
     if (path) {
         DebugLog().PrintLine("Pfad: '%s'", path);
@@ -259,109 +256,100 @@ DWORD CRegKey::GetNumOfSubKeys()
     return result == ERROR_SUCCESS ? count : 0;
 }
 
-LONG CRegKey::ReadValueEntry()
+// The value walk and the subkey walk work the same way, each on its own name, index and flags;
+// subKeys chooses the walk.
+LONG CRegKey::ReadEntry(bool subKeys)
 {
+    Enumeration& walk = subKeys ? m_SubKeys : m_Values;
     DWORD length = kNameSize;
-    LONG result = RegEnumValueA(m_hKey, static_cast<DWORD>(m_ValueIndex), m_ValueName, &length, nullptr,
-                                &m_ValueType, nullptr, nullptr);
-    m_ValueName[kNameSize - 1] = '\0';
-    if (result != ERROR_SUCCESS) m_ValueName[0] = '\0';
+    DWORD index = static_cast<DWORD>(walk.index);
+    LONG result = subKeys ? RegEnumKeyExA(m_hKey, index, walk.name, &length, nullptr, nullptr, nullptr, nullptr)
+                          : RegEnumValueA(m_hKey, index, walk.name, &length, nullptr, &m_ValueType, nullptr, nullptr);
+    walk.name[kNameSize - 1] = '\0';
+    if (result != ERROR_SUCCESS) walk.name[0] = '\0';
     SetLastSystemError(result);
-    if (result == ERROR_NO_MORE_ITEMS) m_ValueEnd = true;
+    if (result == ERROR_NO_MORE_ITEMS) walk.end = true;
     return result;
 }
 
-LONG CRegKey::ReadSubKeyEntry()
+const char* CRegKey::StartEnumeration(bool subKeys)
 {
-    DWORD length = kNameSize;
-    LONG result = RegEnumKeyExA(m_hKey, static_cast<DWORD>(m_SubKeyIndex), m_SubKeyName, &length, nullptr,
-                                nullptr, nullptr, nullptr);
-    m_SubKeyName[kNameSize - 1] = '\0';
-    if (result != ERROR_SUCCESS) m_SubKeyName[0] = '\0';
-    SetLastSystemError(result);
-    if (result == ERROR_NO_MORE_ITEMS) m_SubKeyEnd = true;
-    return result;
-}
-
-// The value and the subkey enumeration work the same way, each on its own index and flags.
-const char* CRegKey::StartEnumeration(long& index, bool& started, bool& end, LONG (CRegKey::*read)(),
-                                      const char* name, bool logNull)
-{
-    if (m_Error) {
-        if (logNull) DebugLog().PrintLine("'NULL'");
+    Enumeration& walk = subKeys ? m_SubKeys : m_Values;
+    bool read = false;
+    if (!m_Error) {
+        walk.started = false;
+        walk.end = false;
+        walk.index = 0;
+        read = ReadEntry(subKeys) == ERROR_SUCCESS;
+    }
+    if (!read) {
+        if (subKeys) DebugLog().PrintLine("'NULL'");  // only the subkey walk tells that it found none
         return nullptr;
     }
-    started = false;
-    end = false;
-    index = 0;
-    if ((this->*read)() != ERROR_SUCCESS) {
-        if (logNull) DebugLog().PrintLine("'NULL'");
-        return nullptr;
-    }
-    started = true;
-    DebugLog().PrintLine("'%s'", name);
-    return name;
+    walk.started = true;
+    DebugLog().PrintLine("'%s'", walk.name);
+    return walk.name;
 }
 
-const char* CRegKey::StepEnumeration(long& index, bool& started, LONG (CRegKey::*read)(), const char* name,
-                                     const char* foundFormat)
+const char* CRegKey::StepEnumeration(bool subKeys)
 {
-    if (!started) {
+    Enumeration& walk = subKeys ? m_SubKeys : m_Values;
+    if (!walk.started) {
         DebugLog().PrintLine("GetFirst nicht aufgerufen");
         SetLastError(RegErr::NoGetFirst);
         return nullptr;
     }
-    ++index;
-    DebugLog().PrintLine("Count %d", static_cast<int>(index));
-    if ((this->*read)() != ERROR_SUCCESS) {
-        index = 0;
-        started = false;
+    ++walk.index;
+    DebugLog().PrintLine("Count %d", static_cast<int>(walk.index));
+    if (ReadEntry(subKeys) != ERROR_SUCCESS) {
+        walk.index = 0;
+        walk.started = false;
         return nullptr;
     }
-    DebugLog().PrintLine(foundFormat, name);
-    return name;
+    DebugLog().PrintLine(subKeys ? "next:'%s'" : "'%s'", walk.name);
+    return walk.name;
 }
 
-bool CRegKey::IsEnumerationEnd(bool started, bool end)
+bool CRegKey::IsEnumerationEnd(bool subKeys)
 {
+    const Enumeration& walk = subKeys ? m_SubKeys : m_Values;
     if (m_Error) return m_Error == RegErr::NoItem;
-    if (!started) {
+    if (!walk.started) {
         DebugLog().PrintLine("GetFirst nicht aufgerufen");
         SetLastError(RegErr::NoGetFirst);
         return false;
     }
-    DebugLog().PrintLine("%s", TrueFalse(end));
-    return end;
+    DebugLog().PrintLine("%s", TrueFalse(walk.end));
+    return walk.end;
 }
 
 const char* CRegKey::GetFirstValue()
 {
     DebugLog().PrintLine("CRegKey::GetFirstValue ");
-    return StartEnumeration(m_ValueIndex, m_ValueStarted, m_ValueEnd, &CRegKey::ReadValueEntry, m_ValueName, false);
+    return StartEnumeration(false);
 }
 
 const char* CRegKey::GetNextValue()
 {
     DebugLog().PrintLine("CRegKey::GetNextValue");
-    return StepEnumeration(m_ValueIndex, m_ValueStarted, &CRegKey::ReadValueEntry, m_ValueName, "'%s'");
+    return StepEnumeration(false);
 }
 
-bool CRegKey::IsLastValue() { return IsEnumerationEnd(m_ValueStarted, m_ValueEnd); }
+bool CRegKey::IsLastValue() { return IsEnumerationEnd(false); }
 
 const char* CRegKey::GetFirstSubKey()
 {
     DebugLog().PrintLine("CRegKey::GetFirstSubKey ");
-    return StartEnumeration(m_SubKeyIndex, m_SubKeyStarted, m_SubKeyEnd, &CRegKey::ReadSubKeyEntry, m_SubKeyName,
-                            true);
+    return StartEnumeration(true);
 }
 
 const char* CRegKey::GetNextSubKey()
 {
     DebugLog().PrintLine("CRegKey::GetNextSubKey");
-    return StepEnumeration(m_SubKeyIndex, m_SubKeyStarted, &CRegKey::ReadSubKeyEntry, m_SubKeyName, "next:'%s'");
+    return StepEnumeration(true);
 }
 
-bool CRegKey::IsLastSubKey() { return IsEnumerationEnd(m_SubKeyStarted, m_SubKeyEnd); }
+bool CRegKey::IsLastSubKey() { return IsEnumerationEnd(true); }
 
 int CRegKey::GetCurrentValue(CRegValue** out)
 {
@@ -371,18 +359,18 @@ int CRegKey::GetCurrentValue(CRegValue** out)
         return m_Error;
     }
     *out = nullptr;
-    if (!m_ValueStarted) {
+    if (!m_Values.started) {
         DebugLog().PrintLine("GetFirst nicht aufgerufen");
         SetLastError(RegErr::NoGetFirst);
         return m_Error;
     }
     CRegValue* value = nullptr;
     switch (m_ValueType) {
-    case REG_SZ: value = new (std::nothrow) CRegSzValue(m_hKey, m_ValueName); break;
-    case REG_EXPAND_SZ: value = new (std::nothrow) CRegExpandSzValue(m_hKey, m_ValueName); break;
-    case REG_BINARY: value = new (std::nothrow) CRegBinaryValue(m_hKey, m_ValueName); break;
-    case REG_DWORD: value = new (std::nothrow) CRegDwordValue(m_hKey, m_ValueName); break;
-    case REG_MULTI_SZ: value = new (std::nothrow) CRegMultiSzValue(m_hKey, m_ValueName); break;
+    case REG_SZ: value = new (std::nothrow) CRegSzValue(m_hKey, m_Values.name); break;
+    case REG_EXPAND_SZ: value = new (std::nothrow) CRegExpandSzValue(m_hKey, m_Values.name); break;
+    case REG_BINARY: value = new (std::nothrow) CRegBinaryValue(m_hKey, m_Values.name); break;
+    case REG_DWORD: value = new (std::nothrow) CRegDwordValue(m_hKey, m_Values.name); break;
+    case REG_MULTI_SZ: value = new (std::nothrow) CRegMultiSzValue(m_hKey, m_Values.name); break;
     default:
         DebugLog().PrintLine("Type %s", TypeName(m_ValueType));
         SetLastError(RegErr::Unspecified);
@@ -398,7 +386,7 @@ int CRegKey::GetCurrentValue(CRegValue** out)
 
 int CRegKey::GetCurrentKey(CRegKey** out)
 {
-    DebugLog().PrintLine("CRegKey::GetCurrentKey Act:'%s' , Sub:'%s' Access:%d", OrNull(m_Path), m_SubKeyName,
+    DebugLog().PrintLine("CRegKey::GetCurrentKey Act:'%s' , Sub:'%s' Access:%d", OrNull(m_Path), m_SubKeys.name,
                          static_cast<int>(m_Access));
     if (m_Error) return m_Error;
     if (!out) {
@@ -407,12 +395,12 @@ int CRegKey::GetCurrentKey(CRegKey** out)
     }
     *out = nullptr;
     // Without a started walk the name is empty, and an empty name would open this key again.
-    if (!m_SubKeyStarted) {
+    if (!m_SubKeys.started) {
         DebugLog().PrintLine("GetFirst nicht aufgerufen");
         SetLastError(RegErr::NoGetFirst);
         return m_Error;
     }
-    CRegKey* key = new (std::nothrow) CRegKey(m_hKey, m_SubKeyName, m_Access);
+    CRegKey* key = new (std::nothrow) CRegKey(m_hKey, m_SubKeys.name, m_Access);
     if (!key) {
         SetLastError(RegErr::MemLow);
         return RegErr::MemLow;
@@ -469,7 +457,7 @@ int CRegKey::DeleteAllSubKey(const char* name)
         for (const char* child = subKey->GetFirstSubKey(); child; child = subKey->GetNextSubKey()) {
             if (subKey->DeleteAllSubKey(child) != RegErr::NoError) break;
             subKey->Flush();
-            --subKey->m_SubKeyIndex;  // the next subkey has moved into the freed position
+            --subKey->m_SubKeys.index;  // the next subkey has moved into the freed position
         }
     } else {
         DebugLog().PrintLine("no more SubKeys");
@@ -483,7 +471,8 @@ int CRegKey::CopyKey(const char* oldName, const char* newName)
     DebugLog().PrintLine("CRegKey::CopyKey");
     DebugLog().PrintLine("Alt: '%s' Neu:'%s'", OrNull(oldName), OrNull(newName));
     if (m_Error) return m_Error;
-    if (!oldName || !newName) {
+    // A blank old name would open this key itself, and copy it into its own new child.
+    if (IsBlank(oldName) || IsBlank(newName)) {
         SetLastError(RegErr::Parameter);
         return m_Error;
     }
@@ -493,6 +482,12 @@ int CRegKey::CopyKey(const char* oldName, const char* newName)
     }
     if (!DoesSubKeyExist(oldName)) {
         SetLastError(RegErr::NotFound);
+        return m_Error;
+    }
+    // A target inside the source would be copied into itself again, one level deeper each
+    // time, until the path limit.
+    if (IsKeyPathAtOrBelow(newName, oldName)) {
+        SetLastError(RegErr::InvalidPath);
         return m_Error;
     }
     if (CreateSubKey(newName) != RegErr::NoError) return m_Error;
@@ -545,7 +540,7 @@ int CRegKey::RenameKey(const char* oldName, const char* newName)
     DebugLog().PrintLine("CRegKey::RenameKey");
     DebugLog().PrintLine("Alt: '%s' Neu:'%s'", OrNull(oldName), OrNull(newName));
     if (m_Error) return m_Error;
-    if (!oldName || !newName) {
+    if (IsBlank(oldName) || IsBlank(newName)) {
         SetLastError(RegErr::Parameter);
         return m_Error;
     }
@@ -672,10 +667,9 @@ bool CRegKey::NameMatches(const char* found, const char* wanted, bool caseSensit
     return caseSensitive ? strcmp(found, wanted) == 0 : CompareNoCase(found, wanted) == 0;
 }
 
-// Walks one enumeration from its first entry to the first name equal to name; at the end the
-// enumeration leaves 7 pending.
-bool CRegKey::FindInEnumeration(const char* name, bool caseSensitive, const char* (CRegKey::*first)(),
-                                const char* (CRegKey::*next)())
+// The walk of FindSubKey (subKeys true) and FindValue: from the first name of the subkeys or
+// values to the first one equal to name; at the end the walk leaves 7 pending.
+bool CRegKey::FindName(const char* name, bool caseSensitive, bool subKeys)
 {
     if (m_Error) return false;
     if (!name) {
@@ -684,7 +678,8 @@ bool CRegKey::FindInEnumeration(const char* name, bool caseSensitive, const char
     }
     char wanted[kNameSize];
     if (!PrepareSearchName(name, caseSensitive, wanted)) return false;
-    for (const char* found = (this->*first)(); found; found = (this->*next)()) {
+    const char* found = subKeys ? GetFirstSubKey() : GetFirstValue();
+    for (; found; found = subKeys ? GetNextSubKey() : GetNextValue()) {
         if (NameMatches(found, wanted, caseSensitive)) {
             DebugLog().PrintLine("TRUE");
             return true;
@@ -697,13 +692,13 @@ bool CRegKey::FindInEnumeration(const char* name, bool caseSensitive, const char
 bool CRegKey::FindSubKey(const char* name, bool caseSensitive)
 {
     DebugLog().PrintLine("CRegKey::FindSubKey '%s'", OrNull(name));
-    return FindInEnumeration(name, caseSensitive, &CRegKey::GetFirstSubKey, &CRegKey::GetNextSubKey);
+    return FindName(name, caseSensitive, true);
 }
 
 bool CRegKey::FindValue(const char* name, bool caseSensitive)
 {
     DebugLog().PrintLine("CRegKey::FindValue '%s'", OrNull(name));
-    return FindInEnumeration(name, caseSensitive, &CRegKey::GetFirstValue, &CRegKey::GetNextValue);
+    return FindName(name, caseSensitive, false);
 }
 
 bool CRegKey::FindKeyInAllSubKeys(const char* name, bool caseSensitive)

@@ -43,11 +43,16 @@ public:
     virtual bool IsLastSubKey();
     virtual const char* GetPath();                  // null while an error is pending
     virtual HKEY GetHandle();                       // null while an error is pending
-    // Copies values (type and size kept) and subkeys recursively: 18 when newName exists,
-    // 12 when oldName does not.
+    // Copies values (type and size kept) and subkeys recursively: 10 for a blank name, 18 when
+    // newName exists, 12 when oldName does not, 3 when newName is oldName or a key below it;
+    // nothing is written then. A copy that fails further down returns that failure and leaves
+    // what it had copied so far.
     virtual int CopyKey(const char* oldName, const char* newName);
     virtual int DeleteSubKey(const char* name);     // 17 (nothing deleted) when it has subkeys
-    virtual int DeleteAllSubKey(const char* name);  // the whole tree, deepest keys first
+    // The whole tree, deepest keys first. A child that cannot be deleted ends the walk: it and
+    // the children after it stay, and so does name itself, with 17 reported.
+    virtual int DeleteAllSubKey(const char* name);
+    // CopyKey, then DeleteAllSubKey of oldName only when the copy succeeded.
     virtual int RenameKey(const char* oldName, const char* newName);
     virtual int DeleteValue(const char* name);
     // Copies then deletes; the old value stays when the copy failed.
@@ -87,16 +92,14 @@ private:
     // pending when it has 256 characters or more.
     bool PrepareSearchName(const char* name, bool caseSensitive, char* buffer);
     bool NameMatches(const char* found, const char* wanted, bool caseSensitive);
-    // Reads entry index of the value or subkey list into the current name.
-    LONG ReadValueEntry();
-    LONG ReadSubKeyEntry();
-    const char* StartEnumeration(long& index, bool& started, bool& end, LONG (CRegKey::*read)(), const char* name,
-                                 bool logNull);
-    const char* StepEnumeration(long& index, bool& started, LONG (CRegKey::*read)(), const char* name,
-                                const char* foundFormat);
-    bool IsEnumerationEnd(bool started, bool end);
-    bool FindInEnumeration(const char* name, bool caseSensitive, const char* (CRegKey::*first)(),
-                           const char* (CRegKey::*next)());
+    // The value walk (subKeys false) or the subkey walk (subKeys true): reading the entry at
+    // the walk's index into its name, starting, stepping, and asking whether it has ended.
+    LONG ReadEntry(bool subKeys);
+    const char* StartEnumeration(bool subKeys);
+    const char* StepEnumeration(bool subKeys);
+    bool IsEnumerationEnd(bool subKeys);
+    // FindSubKey (subKeys true) and FindValue.
+    bool FindName(const char* name, bool caseSensitive, bool subKeys);
     // Creates one key below this one unless it exists; the result is recorded.
     void CreateOneKey(const char* name, CRegSecurity* security);
 
@@ -106,16 +109,16 @@ private:
     HKEY m_hKey;
     char m_FoundPath[kNameSize];
 
-    char m_ValueName[kNameSize];
-    DWORD m_ValueType;
-    long m_ValueIndex;
-    bool m_ValueStarted;
-    bool m_ValueEnd;
-
-    char m_SubKeyName[kNameSize];
-    long m_SubKeyIndex;  // signed: DeleteAllSubKey steps it back
-    bool m_SubKeyStarted;
-    bool m_SubKeyEnd;
+    // One walk through the values or the subkeys.
+    struct Enumeration {
+        char name[kNameSize];  // the current name
+        long index;            // signed: DeleteAllSubKey steps the subkey walk back
+        bool started;
+        bool end;
+    };
+    Enumeration m_Values;
+    DWORD m_ValueType;  // the registry type of the current value
+    Enumeration m_SubKeys;
 };
 
 // Security attributes for new keys: a descriptor without an access list of its own, so a new

@@ -9,16 +9,18 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "infra/environment.h"
 #include "infra/msglookup.h"
 #include "registry/regkey.h"
-#include "model/controllerinfo.h"
+#include "registry/regtree.h"
+#include "support/regscratch.h"
+#include "support/scratchkey.h"
 #include "support/testmedium.h"
 #include "support/testutil.h"
-#include "registry/scratchkey.h"
 
 using zevtest::CapturedLog;
 using zevtest::FixedKey;
@@ -32,11 +34,6 @@ using zevtest::TestMedium;
 
 namespace {
 
-// Controller types of the type table: an active PCI card, a passive PCI card, the serial link.
-const int kActiveType = 36;
-const int kPassiveType = 27;
-const int kSerialType = 90;
-
 std::string Msg(unsigned id) { return GetStringByID(id); }
 std::string Join(const std::string& a, const std::string& b) { return a + "\\" + b; }
 std::string Bytes(const char* data, size_t size) { return std::string(data, size); }
@@ -46,61 +43,6 @@ size_t CountOf(const std::string& text, const std::string& part)
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
     return count;
-}
-
-// The system's list of open handles, one entry per handle (SystemHandleInformation).
-struct SystemHandleEntry {
-    USHORT processId;
-    USHORT creatorBackTraceIndex;
-    UCHAR objectType;
-    UCHAR flags;
-    USHORT handle;
-    PVOID object;
-    ULONG grantedAccess;
-};
-struct SystemHandleList {
-    ULONG count;
-    SystemHandleEntry entries[1];
-};
-
-// The process's handles as the system's handle list shows them, or 0 when it cannot be read.
-DWORD HandlesInSystemList()
-{
-    typedef LONG(WINAPI * QueryFunction)(ULONG, PVOID, ULONG, PULONG);
-    auto query = reinterpret_cast<QueryFunction>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
-    if (!query) return 0;
-    const ULONG kSystemHandleInformation = 16;
-    const LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        ULONG needed = 0;
-        LONG status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
-        if (status == kInfoLengthMismatch) {
-            buffer.resize(buffer.size() * 2);
-            continue;
-        }
-        if (status != 0) return 0;
-        break;
-    }
-    const SystemHandleList* list = reinterpret_cast<const SystemHandleList*>(buffer.data());
-    const USHORT self = static_cast<USHORT>(GetCurrentProcessId());
-    DWORD count = 0;
-    for (ULONG i = 0; i < list->count; ++i)
-        if (list->entries[i].processId == self) ++count;
-    return count;
-}
-
-// The number of handles the process holds, or 0 when the system cannot tell. Wine's
-// GetProcessHandleCount answers 0; its system handle list is right.
-DWORD OpenHandleCount()
-{
-    typedef BOOL(WINAPI * CountFunction)(HANDLE, PDWORD);
-    auto count = reinterpret_cast<CountFunction>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetProcessHandleCount")));
-    DWORD handles = 0;
-    if (count && count(GetCurrentProcess(), &handles) && handles != 0) return handles;
-    return HandlesInSystemList();
 }
 
 // Gives the key an access list without entries: nobody may open it any more.
@@ -295,6 +237,43 @@ TEST_F(RegAccess, NumberReadChecksItsArguments)
     EXPECT_TRUE(RegGetValue(scratch.Path().c_str(), "N", &out));
     EXPECT_EQ(7, out);
     EXPECT_TRUE(log.Contains("RegGetValue: '" + scratch.Path() + "','N'\n"));
+}
+
+TEST_F(RegAccess, DwordReadTakesOnlyDwords)
+{
+    CapturedLog log;
+    struct Case {
+        const char* label;
+        DWORD type;  // REG_NONE: value missing
+        std::string bytes;
+        BOOL result;
+        DWORD expected;  // out after the call; 77 is what it held before
+    };
+    const Case cases[] = {
+        {"dword", REG_DWORD, zevtest::DwordBytes(0x81234567), TRUE, 0x81234567},
+        {"dword of zero", REG_DWORD, zevtest::DwordBytes(0), TRUE, 0},
+        {"four binary bytes", REG_BINARY, zevtest::DwordBytes(2), FALSE, 77},
+        {"text", REG_SZ, Bytes("2\0", 2), FALSE, 77},
+        {"missing", REG_NONE, std::string(), FALSE, 77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        zevtest::DeleteRawValue(scratch.Path(), "Start");
+        if (c.type != REG_NONE) {
+            ASSERT_TRUE(SetRawValue(scratch.Path(), "Start", c.type, c.bytes));
+        }
+        DWORD out = 77;
+        EXPECT_EQ(c.result, RegGetDwordValue(scratch.Path().c_str(), "Start", &out));
+        EXPECT_EQ(c.expected, out);
+    }
+    ASSERT_TRUE(SetDwordValue(scratch.Path(), "Start", 3));
+    DWORD out = 77;
+    EXPECT_FALSE(RegGetDwordValue(scratch.Path("missing").c_str(), "Start", &out));
+    EXPECT_FALSE(RegGetDwordValue("", "Start", &out));
+    EXPECT_FALSE(RegGetDwordValue(scratch.Path().c_str(), " ", &out));
+    EXPECT_EQ(77u, out);
+    EXPECT_FALSE(RegGetDwordValue(scratch.Path().c_str(), "Start", nullptr));
+    EXPECT_TRUE(log.Contains("RegGetDwordValue: '" + scratch.Path() + "','Start'\n"));
 }
 
 TEST_F(RegAccess, TextReadTakesOnlyPlainStrings)
@@ -516,6 +495,83 @@ TEST_F(RegAccess, RenameSubkeyMovesValuesAndSubkeys)
     EXPECT_FALSE(RegRenameSubkey("", "new", "newer"));
 }
 
+TEST_F(RegAccess, RenameSubkeyWritesNothingForABlankOldNameOrATargetInsideTheOldKey)
+{
+    ASSERT_TRUE(SetTextValue(scratch.Path("old\\inner"), "V", "kept"));
+    const std::vector<std::string> before = zevtest::RegistryTree(HKEY_LOCAL_MACHINE, scratch.Path());
+    struct Case {
+        const char* oldName;
+        const char* newName;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"", "new", "ERROR_PARAMETER"},
+        {"old", "old\\new", "ERROR_INVALID_PATH"},
+        {"old", "OLD\\inner\\x", "ERROR_INVALID_PATH"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.oldName + "' to '" + c.newName + "'");
+        CapturedLog log;
+        EXPECT_TRUE(RegRenameSubkey(scratch.Path().c_str(), c.oldName, c.newName)) << "the layer reports the call";
+        EXPECT_TRUE(log.Contains(std::string("CRegError::SetLastError() ") + c.logged + "\n"));
+        std::vector<std::string> after = zevtest::RegistryTree(HKEY_LOCAL_MACHINE, scratch.Path());
+        EXPECT_EQ(before, after) << "nothing may be written: " << after.size() << " keys and values";
+    }
+}
+
+// Which cached keys a removal of A\B (by RegRemoveAllKeys, or by renaming B) must drop: the key
+// itself and every key below it, compared without case on whole path components.
+struct CachedKeyCase {
+    const char* cached;  // below the scratch key
+    bool dropped;
+};
+const CachedKeyCase kCachedKeyCases[] = {
+    {"A\\B", true},
+    {"a\\b\\C", true},
+    {"A\\BC", false},
+    {"A", false},
+};
+
+// Caches a read key on each case's path in turn, lets remove take A\B away and checks what
+// RegKeyExists answers afterwards.
+void CheckCachedKeysAfterRemoval(const ScratchKey& scratch, const std::function<BOOL()>& remove)
+{
+    for (const CachedKeyCase& c : kCachedKeyCases) {
+        SCOPED_TRACE(c.cached);
+        for (const char* sub : {"A\\B\\C", "A\\BC"})
+            ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, scratch.Path(sub)));
+        std::string cached = scratch.Path(c.cached);
+        ASSERT_TRUE(RegKeyExists(cached.c_str()));
+        CRegKey* before = RegGetCachedReadKey();
+
+        EXPECT_TRUE(remove());
+        ASSERT_FALSE(zevtest::RegKeyPresent(scratch.Path("A\\B")));
+        if (c.dropped) {
+            EXPECT_EQ(nullptr, RegGetCachedReadKey());
+            EXPECT_FALSE(RegKeyExists(cached.c_str())) << "a removed key must not be reported as present";
+        } else {
+            EXPECT_EQ(before, RegGetCachedReadKey()) << "a key outside the removed tree stays cached";
+            EXPECT_TRUE(RegKeyExists(cached.c_str()));
+        }
+        // A deleted behind the layer's back: neither cached key may outlive it.
+        RegCloseReadKey();
+        RegCloseWriteKey();
+        zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, scratch.Path("A"));
+    }
+}
+
+TEST_F(RegAccess, RemoveAllKeysDropsTheCachedKeysOfTheRemovedTree)
+{
+    std::string removed = scratch.Path("A\\B");
+    CheckCachedKeysAfterRemoval(scratch, [&] { return RegRemoveAllKeys(removed.c_str()); });
+}
+
+TEST_F(RegAccess, RenameSubkeyDropsTheCachedKeysOfTheOldTree)
+{
+    std::string parent = scratch.Path("A");
+    CheckCachedKeysAfterRemoval(scratch, [&] { return RegRenameSubkey(parent.c_str(), "B", "D"); });
+}
+
 TEST_F(RegAccess, InsertMultiStringItemOnceBeforeTheAnchor)
 {
     const std::string list = Bytes("a\0Bee\0c\0\0", 9);
@@ -665,215 +721,13 @@ TEST_F(RegAccess, SoftPathOnlyOnWindowsNT)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Questions about the controller
-
-TEST_F(RegAccess, CtrlValueReadsTheControllersSubkey)
-{
-    TestMedium medium(WinNT40);
-    CControllerInfo& info = medium.Info();
-    strcpy(info.RegSoft, scratch.Path().c_str());
-    info.CurrentCards[1].typ = kActiveType;
-    info.CurrentCards[2].typ = kPassiveType;
-    ASSERT_TRUE(SetTextValue(scratch.Path("2"), "Serial", "4711"));
-
-    char out[256] = "junk";
-    EXPECT_TRUE(RegGetCtrlValue(1, "Serial", out));
-    EXPECT_STREQ("4711", out);
-    strcpy(out, "junk");
-    EXPECT_TRUE(RegGetCtrlValue(1, "Absent", out));
-    EXPECT_STREQ("", out);
-
-    strcpy(out, "keep");
-    EXPECT_TRUE(RegGetCtrlValue(2, "Serial", out)) << "passive controllers: true, nothing read";
-    EXPECT_STREQ("keep", out);
-    EXPECT_FALSE(RegGetCtrlValue(1, " ", out));
-    EXPECT_FALSE(RegGetCtrlValue(1, "Serial", nullptr));
-    EXPECT_FALSE(RegGetCtrlValue(4, "Serial", out));
-    EXPECT_FALSE(RegGetCtrlValue(-1, "Serial", out));
-    EXPECT_STREQ("keep", out);
-}
-
-TEST_F(RegAccess, CtrlValueOnlyOnWindowsNT)
-{
-    TestMedium medium(Win98, zevtest::Win95SetupIni());
-    medium.Info().CurrentCards[0].typ = kActiveType;
-    char out[256] = "keep";
-    EXPECT_FALSE(RegGetCtrlValue(0, "Serial", out));
-    EXPECT_STREQ("keep", out);
-}
-
-TEST_F(RegAccess, AutostartOfNTFollowsTheLoadServiceStart)
-{
-    TestMedium medium(WinNT40);
-    medium.Info().CardType = kActiveType;
-    FixedKey service(Join(Msg(2000), Msg(2005)));
-    struct Case {
-        const char* label;
-        DWORD type;
-        std::string bytes;
-        int expected;
-    };
-    const Case cases[] = {
-        {"automatic", REG_DWORD, zevtest::DwordBytes(2), 1},
-        {"disabled", REG_DWORD, zevtest::DwordBytes(4), 0},
-        {"on demand", REG_DWORD, zevtest::DwordBytes(3), 0},
-        {"unreadable", REG_SZ, Bytes("4\0", 2), 1},
-        {"missing", REG_NONE, std::string(), 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        zevtest::DeleteRawValue(service.Path(), "Start");
-        if (c.type != REG_NONE) {
-            ASSERT_TRUE(SetRawValue(service.Path(), "Start", c.type, c.bytes));
-        }
-        EXPECT_EQ(c.expected, RegGetAutostart());
-    }
-    EXPECT_TRUE(medium.Log().Contains("RegGetAutostart\n"));
-}
-
-TEST_F(RegAccess, AutostartOfNTWithoutLoadServiceIsOn)
-{
-    TestMedium medium(WinNT40);
-    medium.Info().CardType = kActiveType;
-    FixedKey service(Join(Msg(2000), Msg(2005)), false);
-    EXPECT_EQ(1, RegGetAutostart());
-}
-
-TEST_F(RegAccess, AutostartOfPassiveControllerIsAlwaysOn)
-{
-    TestMedium medium(WinNT40);
-    medium.Info().CardType = kPassiveType;
-    FixedKey service(Join(Msg(2000), Msg(2005)));
-    ASSERT_TRUE(SetDwordValue(service.Path(), "Start", 4));
-    EXPECT_EQ(1, RegGetAutostart());
-}
-
-TEST_F(RegAccess, AutostartWithBit7ReadsTheDriversOwnSwitch)
-{
-    TestMedium medium(WinNT40);
-    CControllerInfo& info = medium.Info();
-    info.CardType = kActiveType;
-    info.m_AddInfo[0] = 0x80;
-    strcpy(info.RegHard, scratch.Path().c_str());
-    // The load service says off: with bit 7 it must not be asked.
-    FixedKey service(Join(Msg(2000), Msg(2005)));
-    ASSERT_TRUE(SetDwordValue(service.Path(), "Start", 4));
-    std::string parameters = scratch.Path(Msg(2048));
-
-    EXPECT_EQ(1, RegGetAutostart()) << "no switch: on";
-    ASSERT_TRUE(SetDwordValue(parameters, Msg(2136), 0));
-    EXPECT_EQ(0, RegGetAutostart());
-    ASSERT_TRUE(SetDwordValue(parameters, Msg(2136), 1));
-    EXPECT_EQ(1, RegGetAutostart());
-}
-
-TEST_F(RegAccess, AutostartOfWindows95FollowsTheLoadCommand)
-{
-    TestMedium medium(Win98, zevtest::Win95SetupIni());
-    CControllerInfo& info = medium.Info();
-    info.CardType = kActiveType;
-    strcpy(info.RegSoft, scratch.Path().c_str());
-    std::string autostartKey = scratch.Path(Msg(2111));
-    std::string load = Msg(2113);
-
-    EXPECT_EQ(1, RegGetAutostart()) << "no command: on";
-    ASSERT_TRUE(SetTextValue(autostartKey, load, "C:\\ZEV\\zevload.exe -1"));
-    EXPECT_EQ(1, RegGetAutostart());
-    ASSERT_TRUE(SetTextValue(autostartKey, load, " \t"));
-    EXPECT_EQ(0, RegGetAutostart());
-}
-
-TEST_F(RegAccess, SerialPortOnlyForSerialLinkOnWindows95)
-{
-    TestMedium medium(Win98, zevtest::Win95SetupIni("GSMserial"));
-    CControllerInfo& info = medium.Info();
-    info.CardType = kSerialType;
-    strcpy(info.RegSoft, scratch.Path().c_str());
-    strcpy(info.CtrlName, "0000");
-    std::string key = scratch.Path("0000");
-    std::string comPort = Msg(2124);
-
-    EXPECT_EQ(0, RegGetSIO()) << "no value";
-    for (int port : {1, 2, 3, 4}) {
-        ASSERT_TRUE(SetDwordValue(key, comPort, port));
-        EXPECT_EQ(port, RegGetSIO());
-    }
-    for (DWORD stored : {0u, 5u, 0xFFFFFFFFu}) {
-        ASSERT_TRUE(SetDwordValue(key, comPort, stored));
-        EXPECT_EQ(0, RegGetSIO()) << stored;
-    }
-    ASSERT_TRUE(SetDwordValue(key, comPort, 2));
-    info.CardType = kPassiveType;
-    EXPECT_EQ(0, RegGetSIO()) << "not a serial controller";
-    info.CardType = kSerialType;
-    SetOsId(WinNT40);
-    EXPECT_EQ(0, RegGetSIO()) << "Windows NT";
-    EXPECT_TRUE(medium.Log().Contains("RegGetSIO\n"));
-}
-
-TEST_F(RegAccess, ErrorMessageFromTheDriversStartReport)
-{
-    TestMedium medium(WinNT40);
-    strcpy(medium.Info().RegHard, scratch.Path().c_str());
-    std::string report = Msg(2013);
-    struct Case {
-        const char* stored;  // null: no value
-        BOOL result;
-        std::string out;
-    };
-    const Case cases[] = {
-        {"Error=0,Port=300", TRUE, Msg(1035)},
-        {"Error=1,", TRUE, Msg(1036)},
-        {"Start: Error = 2 , Irq", TRUE, "Code 2"},
-        {"Error=3,", TRUE, Msg(1037)},
-        {"Error=4,", TRUE, Msg(1038)},
-        {"Error=9999,", TRUE, "Code 9999"},
-        {"Error\t=\r\n3,", TRUE, Msg(1037)},
-        {"Error=5,", FALSE, ""},
-        {"Error=2", FALSE, ""},
-        {"NoError", FALSE, ""},
-        {" \t ", TRUE, ""},
-        {nullptr, TRUE, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored ? c.stored : "(no value)");
-        zevtest::DeleteRawValue(scratch.Path(), report);
-        if (c.stored) {
-            ASSERT_TRUE(SetTextValue(scratch.Path(), report, c.stored));
-        }
-        char out[256] = "junk";
-        EXPECT_EQ(c.result, RegGetErrorMsg(out));
-        EXPECT_EQ(c.out, std::string(out));
-    }
-    EXPECT_TRUE(medium.Log().Contains("'Error=0,Port=300'\n"));
-    EXPECT_TRUE(medium.Log().Contains("RegGetErrorMsg ()\n"));
-    EXPECT_FALSE(RegGetErrorMsg(nullptr));
-}
-
-TEST_F(RegAccess, ErrorMessageNotOnWindows95)
-{
-    TestMedium medium(Win98, zevtest::Win95SetupIni());
-    strcpy(medium.Info().RegHard, scratch.Path().c_str());
-    ASSERT_TRUE(SetTextValue(scratch.Path(), Msg(2013), "Error=2,"));
-    char out[256] = "keep";
-    EXPECT_FALSE(RegGetErrorMsg(out));
-    EXPECT_STREQ("keep", out);
-}
-
-// ---------------------------------------------------------------------------------------------
 // Resources
 
 TEST_F(RegAccess, NoHandleLeftOpenAfterTheCachedKeysAreClosed)
 {
     TestMedium medium(WinNT40);
-    CControllerInfo& info = medium.Info();
-    info.CardType = kActiveType;
-    strcpy(info.RegSoft, scratch.Path().c_str());
-    strcpy(info.RegHard, scratch.Path().c_str());
-    info.CurrentCards[0].typ = kActiveType;
     ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, scratch.Path("tree\\a\\b")));
     ASSERT_TRUE(SetTextValue(scratch.Path("tree\\a\\b"), Msg(2078), "zevdrv.sys"));
-    ASSERT_TRUE(SetTextValue(scratch.Path(), Msg(2013), "Error=1,"));
     ASSERT_TRUE(SetRawValue(scratch.Path(), "Bin", REG_BINARY, Bytes("\x01\x02", 2)));
     std::string locked = scratch.Path("locked");
     ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, locked));
@@ -882,11 +736,11 @@ TEST_F(RegAccess, NoHandleLeftOpenAfterTheCachedKeysAreClosed)
     // The first use of the root key may leave a lasting handle in the system's libraries.
     RegKeyExists(scratch.Path().c_str());
     RegCloseReadKey();
-    DWORD before = OpenHandleCount();
-    ASSERT_NE(0u, before) << "the handle count cannot be read";
+    long before = zevtest::CountProcessHandles();
+    ASSERT_GT(before, 0) << "the handle count cannot be read";
     HKEY probe;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, scratch.Path().c_str(), 0, KEY_READ, &probe));
-    ASSERT_EQ(before + 1, OpenHandleCount()) << "the count must see registry keys";
+    ASSERT_EQ(before + 1, zevtest::CountProcessHandles()) << "the count must see registry keys";
     RegCloseKey(probe);
 
     const char* path = scratch.Path().c_str();
@@ -899,10 +753,7 @@ TEST_F(RegAccess, NoHandleLeftOpenAfterTheCachedKeysAreClosed)
     RegGetValue(HKEY_LOCAL_MACHINE, path, "Absent", text);
     RegGetNumOfSubKeys(path);
     RegFindKeyByValue(path, "zevdrv", text);
-    RegGetCtrlValue(0, "Serial", text);
     RegGetSoftPath(text, "ZevTestNobody");
-    RegGetAutostart();
-    RegGetErrorMsg(text);
     RegCreateValue(path, "Text", "x", 0);
     RegCreateValue(path, "Number", 3);
     RegCreateSubkey(path, "made\\deeper");
@@ -915,7 +766,7 @@ TEST_F(RegAccess, NoHandleLeftOpenAfterTheCachedKeysAreClosed)
     RegRemoveAllKeys(scratch.Path("tree").c_str());
     RegCloseReadKey();
     RegCloseWriteKey();
-    EXPECT_EQ(before, OpenHandleCount());
+    EXPECT_EQ(before, zevtest::CountProcessHandles());
 }
 
 }  // namespace

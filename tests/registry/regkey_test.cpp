@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "registry/regkey.h"
+#include "registry/regtree.h"
 #include "support/regscratch.h"
 #include "support/testutil.h"
 
@@ -263,6 +264,27 @@ TEST_F(RegKeyTest, DeleteAllSubKeyRemovesTheWholeTree)
     EXPECT_EQ(RegErr::InvalidPath, key.DeleteAllSubKey("T"));
 }
 
+// A child that cannot be deleted (its name, outside the code page, does not open through the
+// ANSI calls) ends the walk: the children before it are gone, it and those after it stay, and
+// the key itself stays with 17 reported.
+TEST_F(RegKeyTest, DeleteAllSubKeyStopsAtAChildItCannotDelete)
+{
+    scratch.CreateKey("T\\a\\x");
+    scratch.CreateKey("T\\m");
+    zevtest::WideNamedKey stuck(scratch.Root(), Path("T"), L"k\x4E2D");
+    ASSERT_TRUE(stuck.Made());
+    ASSERT_EQ(std::vector<zevtest::AnsiName>({{"a", true}, {"k?", false}, {"m", true}}),
+              zevtest::AnsiNames(scratch.Root(), Path("T"), false));
+
+    CapturedLog log;
+    CRegKey key(scratch.Root(), Path().c_str(), KEY_ALL_ACCESS);
+    EXPECT_EQ(RegErr::MoreSubKeys, key.DeleteAllSubKey("T"));
+    EXPECT_EQ(RegErr::MoreSubKeys, key.GetLastError(nullptr));
+    EXPECT_TRUE(log.Contains("CRegKey::DeleteSubKey 'T'\n"));
+    EXPECT_TRUE(log.Contains("++SubKeys\n"));
+    EXPECT_EQ(std::vector<std::string>({"k\xE4\xB8\xAD", "m"}), zevtest::RegistryTree(scratch.Root(), Path("T")));
+}
+
 TEST_F(RegKeyTest, WorksUnderLocalMachine)
 {
     RegScratch machine(HKEY_LOCAL_MACHINE);
@@ -337,6 +359,100 @@ TEST_F(RegKeyTest, RenameKeyMovesTheTree)
     EXPECT_FALSE(scratch.KeyExists("Old"));
     EXPECT_TRUE(scratch.ValueExists("New\\Sub", "v"));
     EXPECT_TRUE(scratch.ValueExists("New", "n"));
+}
+
+// CopyKey and RenameKey with the same arguments, so each case runs through both.
+struct TreeOperation {
+    const char* name;
+    std::function<int(CRegKey&, const char*, const char*)> call;
+};
+const TreeOperation kTreeOperations[] = {
+    {"CopyKey", [](CRegKey& key, const char* from, const char* to) { return key.CopyKey(from, to); }},
+    {"RenameKey", [](CRegKey& key, const char* from, const char* to) { return key.RenameKey(from, to); }},
+};
+
+// A blank old name opens the key itself, and a target at or below the source grows inside the
+// tree being copied: either would copy the key into its own child until the path limit.
+TEST_F(RegKeyTest, CopyAndRenameRefuseABlankNameAndATargetInsideTheSource)
+{
+    struct Case {
+        const char* oldName;
+        const char* newName;
+        int code;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"", "Copy", RegErr::Parameter, "ERROR_PARAMETER"},
+        {" \t", "Copy", RegErr::Parameter, "ERROR_PARAMETER"},
+        {"Src", "", RegErr::Parameter, "ERROR_PARAMETER"},
+        {"Src", "Src\\Inside", RegErr::InvalidPath, "ERROR_INVALID_PATH"},
+        {"Src", "src\\SUB\\Deeper", RegErr::InvalidPath, "ERROR_INVALID_PATH"},
+        {"Src\\Sub", "SRC\\sub\\X", RegErr::InvalidPath, "ERROR_INVALID_PATH"},
+    };
+    int number = 0;
+    for (const TreeOperation& operation : kTreeOperations) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(operation.name) + " '" + c.oldName + "' to '" + c.newName + "'");
+            // Each case on a tree of its own, so that one case's junk cannot spoil the next.
+            std::string base = "case" + std::to_string(++number);
+            scratch.SetText(base + "\\Src", "v", "x");
+            scratch.SetText(base + "\\Src\\Sub", "w", "y");
+            const std::vector<std::string> before = zevtest::RegistryTree(scratch.Root(), Path(base));
+            CapturedLog log;
+            CRegKey key(scratch.Root(), Path(base).c_str(), KEY_ALL_ACCESS);
+            EXPECT_EQ(c.code, operation.call(key, c.oldName, c.newName));
+            EXPECT_EQ(c.code, key.GetLastError(nullptr));
+            EXPECT_TRUE(log.Contains(std::string("CRegError::SetLastError() ") + c.logged + "\n"));
+            std::vector<std::string> after = zevtest::RegistryTree(scratch.Root(), Path(base));
+            EXPECT_EQ(before, after) << "nothing may be written: " << after.size() << " keys and values";
+        }
+    }
+}
+
+// A copy that fails below the first level returns the failure, and the old tree stays whole:
+// RenameKey removes it only after a complete copy.
+TEST_F(RegKeyTest, CopyAndRenameKeepTheOldTreeWhenANestedCopyFails)
+{
+    struct Case {
+        const char* label;
+        const char* target;
+        int code;
+    };
+    // A subkey name that fits below "Src" (in 255 characters) but not below the longer target's
+    // name. It is made relative to Src: the system's ANSI calls take no longer paths.
+    const std::string longName(245, 'k');
+    scratch.SetText("Src", "top", "1");
+    {
+        HKEY src = nullptr, sub = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(scratch.Root(), Path("Src").c_str(), 0, KEY_ALL_ACCESS, &src));
+        LONG made = RegCreateKeyExA(src, longName.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr);
+        if (made == ERROR_SUCCESS) made = RegSetValueExA(sub, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
+        if (sub) RegCloseKey(sub);
+        RegCloseKey(src);
+        ASSERT_EQ(ERROR_SUCCESS, made);
+    }
+    const Case pathLimit = {"a path over the limit", "LongerTarget", RegErr::LessMemAlloc};
+    // A value whose name the ANSI calls cannot give back: the enumeration names it, but no
+    // value of that name exists.
+    scratch.SetText("Src2\\Inner", "a", "1");
+    ASSERT_TRUE(zevtest::SetWideNamedText(scratch.Root(), Path("Src2\\Inner"), L"z\x4E2D", "x"));
+    ASSERT_EQ(std::vector<zevtest::AnsiName>({{"a", true}, {"z?", false}}),
+              zevtest::AnsiNames(scratch.Root(), Path("Src2\\Inner"), true));
+    const Case unreadableValue = {"a value name outside the code page", "Target2", RegErr::NotFound};
+
+    for (const TreeOperation& operation : kTreeOperations) {
+        for (const std::pair<const char*, Case>& source : {std::make_pair("Src", pathLimit),
+                                                            std::make_pair("Src2", unreadableValue)}) {
+            const Case& c = source.second;
+            SCOPED_TRACE(std::string(operation.name) + ": " + c.label);
+            const std::vector<std::string> before = zevtest::RegistryTree(scratch.Root(), Path(source.first));
+            ASSERT_FALSE(before.empty());
+            CRegKey key(scratch.Root(), Path().c_str(), KEY_ALL_ACCESS);
+            EXPECT_EQ(c.code, operation.call(key, source.first, c.target));
+            EXPECT_EQ(before, zevtest::RegistryTree(scratch.Root(), Path(source.first)));
+            zevtest::DeleteRegistryTree(scratch.Root(), Path(c.target));
+        }
+    }
 }
 
 TEST_F(RegKeyTest, CopyValueKeepsTypeAndSizeAndRefusesAnExistingTarget)
@@ -567,6 +683,9 @@ TEST_F(RegKeyTest, ValueEnumerationMakesObjectsOfTheRightType)
                                                    {"M", "multi"}, {"R", "error 9"}}),
               kinds);
     EXPECT_TRUE(log.Contains("Type REG_RESOURCE_LIST\n"));
+    // The value walk logs each further name plainly; "next:" belongs to the subkey walk.
+    EXPECT_TRUE(log.Contains("CRegKey::GetNextValue\nCount 1\n'"));
+    EXPECT_FALSE(log.Contains("next:'"));
     EXPECT_EQ(RegErr::NoItem, key.GetLastError(nullptr));
     EXPECT_TRUE(key.IsLastValue());
     key.Reset();

@@ -1,24 +1,19 @@
 #pragma once
-// Registry fixtures for the tests of the system configuration: a private scratch key per test,
-// keys of fixed paths (the paths the message table names) that a test needs for a while, and
-// direct Win32 access to values, so that tests set up and inspect the registry without the code
-// under test.
+// Registry fixtures below HKEY_LOCAL_MACHINE: a private scratch key per test, keys of fixed
+// paths (the paths the message table names) that a test needs for a while, and direct Win32
+// access to values, so that tests set up and inspect the registry without the code under test.
 
 #include <windows.h>
 
 #include <string>
-
-#include "support/regscratch.h"
-#include <vector>
 
 namespace zevtest {
 
 // The root of all scratch keys, below HKEY_LOCAL_MACHINE.
 extern const char* const kScratchRoot;  // "SOFTWARE\\ZEVTest"
 
-// Deletes path below parent with everything below it; true when it is gone (or was never there).
-bool RegKeyPresent(const std::string& path);  // below HKLM
-// Creates the key (and its missing parents) below HKLM; true on success.
+// Whether path below HKLM exists (also when it refuses to be opened).
+bool RegKeyPresent(const std::string& path);
 
 // One value as the registry holds it.
 struct RawValue {
@@ -26,6 +21,7 @@ struct RawValue {
     DWORD type = 0;
     std::string bytes;
 };
+// The value name of path below HKLM; exists is false when it cannot be read.
 RawValue QueryRawValue(const std::string& path, const std::string& name);
 // Creates the key when needed and writes the value; true on success.
 bool SetRawValue(const std::string& path, const std::string& name, DWORD type, const std::string& bytes);
@@ -33,6 +29,7 @@ bool SetDwordValue(const std::string& path, const std::string& name, DWORD numbe
 // A text value with its terminating zero (REG_SZ unless another type is given).
 bool SetTextValue(const std::string& path, const std::string& name, const std::string& text,
                   DWORD type = REG_SZ);
+// Deletes the value when it is there.
 void DeleteRawValue(const std::string& path, const std::string& name);
 // The bytes of a DWORD, least significant first.
 std::string DwordBytes(DWORD number);

@@ -1,6 +1,10 @@
-#include "registry/scratchkey.h"
+#include "support/scratchkey.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/regscratch.h"
 
 namespace zevtest {
 
