@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "model/keypath.h"
+#include "registry/keypath.h"
 
 // The text value name of the key path into field (fieldSize bytes). A missing value gives the
 // empty text and true; a text that does not fit gives the empty field, a log line and false.

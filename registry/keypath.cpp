@@ -1,5 +1,7 @@
 #include "registry/keypath.h"
 
+#include <cstring>
+
 #include "infra/textutil.h"
 
 namespace {
@@ -25,6 +27,26 @@ bool IsKeyPathAtOrBelow(const char* path, const char* top)
         if (*p && *p != '\\') return false;  // path's part goes on: "A\BC" is not below "A\B"
         p = SkipBackslashes(p);
         t = SkipBackslashes(t);
+    }
+    return true;
+}
+
+bool JoinKeyPath(char* out, size_t size, std::initializer_list<const char*> parts)
+{
+    if (size == 0) return false;
+    out[0] = '\0';
+    size_t length = 0;
+    for (const char* part : parts) {
+        if (IsBlank(part)) continue;
+        bool separator = length > 0 && out[length - 1] != '\\';
+        size_t partLength = strlen(part);
+        if (length + (separator ? 1 : 0) + partLength >= size) {
+            out[0] = '\0';
+            return false;
+        }
+        if (separator) out[length++] = '\\';
+        memcpy(out + length, part, partLength + 1);
+        length += partLength;
     }
     return true;
 }

@@ -3,7 +3,8 @@
 # A GoogleTest program prints its first line before any test runs, so a program that fails
 # without printing anything never reached its tests: Wine could not start it, or it was ended
 # from outside. That is not a test result; say so, with the exit code, instead of leaving a bare
-# "Failed" that reads like a failing test.
+# "Failed" that reads like a failing test. And a program that ran no test at all (its list of
+# tests is taken from the sources, so a stale program lacks the new ones) has not passed.
 set -u
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
@@ -19,5 +20,9 @@ if [ "$status" -ne 0 ] && [ ! -s "$output" ]; then
   esac
   echo "wine-test: $(basename "${1:-?}") ended with exit code $status after $elapsed s and printed nothing:" \
        "it never ran its tests ($hint). Wine servers running: $(pgrep -c wineserver)."
+fi
+if [ "$status" -eq 0 ] && grep -q '^\[==========\] 0 tests from 0 test suites ran' "$output"; then
+  echo "wine-test: $(basename "${1:-?}") ran no test for this filter: the program is older than its sources."
+  status=1
 fi
 exit "$status"
