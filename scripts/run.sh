@@ -6,6 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZEV_BUILD_DIR:-$root/build}
+. "$root/scripts/wine-env.sh"
 
 version=win2k
 case "${1:-}" in
@@ -18,7 +19,7 @@ ZEV_BUILD_DIR=$build "$root/scripts/build.sh" >/dev/null
 prefix=$build/run-prefix
 "$root/scripts/wineprefix.sh" up "$prefix" >/dev/null
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
-wine reg add 'HKCU\Software\Wine\AppDefaults\setup.exe' /v Version /d "$version" /f >/dev/null 2>&1
+wine_fixed wine reg add 'HKCU\Software\Wine\AppDefaults\setup.exe' /v Version /d "$version" /f >/dev/null 2>&1
 
 xvfb_pid=
 cleanup() {
@@ -40,7 +41,7 @@ fi
 
 echo "setup.exe $* (Windows version: $version)"
 set +e
-(cd "$build/demo" && wine setup.exe "$@")
+(cd "$build/demo" && wine_fixed wine setup.exe "$@")
 code=$?
 set -e
 echo "setup.exe ended with exit code $code"

@@ -6,14 +6,16 @@
 # "Failed" that reads like a failing test. And a program that ran no test at all (its list of
 # tests is taken from the sources, so a stale program lacks the new ones) has not passed.
 set -u
+. "$(dirname "$0")/wine-env.sh"
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 started=$(date +%s.%N)
-wine "$@" 2>&1 | tee "$output"
+wine_fixed wine "$@" 2>&1 | tee "$output"
 status=${PIPESTATUS[0]}
 if [ "$status" -ne 0 ] && [ ! -s "$output" ]; then
   elapsed=$(awk -v s="$started" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", e - s }')
   case $status in
+    1)  hint="Wine ended it while starting it, for instance for an address space clash" ;;
     53) hint="a library it imports was not found (0xC0000135)" ;;
     66) hint="a library failed to initialise (0xC0000142), for instance user32 without a desktop" ;;
     *)  hint="no known start failure" ;;

@@ -5,6 +5,7 @@
 # Never touches ~/.wine. All Wine output goes to DIR.log, so that callers that wait for
 # our output (ctest) are not held by the server's inherited descriptors.
 set -euo pipefail
+. "$(dirname "$0")/wine-env.sh"
 cmd=${1:?up or down}
 dir=${2:?prefix directory}
 export WINEPREFIX=$dir WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
@@ -15,13 +16,13 @@ case "$cmd" in
     wineserver -k </dev/null >/dev/null 2>&1 || true
     rm -rf "$dir"
     mkdir -p "$(dirname "$dir")"
-    wineboot -i </dev/null >"$log" 2>&1
+    wine_fixed wineboot -i </dev/null >"$log" 2>&1
     # A virtual desktop draws captions and makes showing a window fast under a bare X server.
-    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >>"$log" 2>&1
-    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f </dev/null >>"$log" 2>&1
+    wine_fixed wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >>"$log" 2>&1
+    wine_fixed wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f </dev/null >>"$log" 2>&1
     wineserver -w </dev/null >>"$log" 2>&1 || true
     wineserver -p </dev/null >>"$log" 2>&1
-    wine cmd /c exit </dev/null >>"$log" 2>&1
+    wine_fixed wine cmd /c exit </dev/null >>"$log" 2>&1
     echo "wine prefix ready: $dir"
     ;;
   down)
