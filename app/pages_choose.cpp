@@ -130,10 +130,10 @@ void OfferNoNewController(const CControllerInfo& info)
 }
 
 // Windows NT installs and configures: a new controller of the setup's card type is offered
-// beside the installed ones, and chosen when there is none yet.
+// beside the installed ones. The current controller is the choice, unless it is the new one or
+// none is present; then the new controller is, and there is nothing to inform about.
 void OfferNewController(CControllerInfo& info)
 {
-    if (GetPageRadio(RadioController) == 0) SetPageRadio(IDC_RADIO_NEW_CONTROLLER);
     SetCaptionMessage(IDC_RADIO_NEW_CONTROLLER, 87);
     if (info.State != StateNew && info.GetNumOfActivatedCtrl() > 0) {
         SetPageRadio(IDC_RADIO_CONTROLLER1 + info.AktController);

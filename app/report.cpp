@@ -31,48 +31,43 @@ void AppendToReport(const char* text)
     if (!AppendReportText(text)) DebugLog().PrintLine("Bericht voll: '%s' fehlt", text);
 }
 
-// One row: label, separator, value, line end.
-void AppendRow(const char* label, const char* value)
+// One row of the report: label, separator and value, and the line end when asked. A row too long
+// for the working buffer is left out, and the log says so.
+void AppendRowText(const char* label, const char* separator, const char* value, bool endLine)
 {
     char row[1024];
-    if (!FormatText(row, sizeof row, "%s%s%s\n", label, kSeparator, value)) {
+    if (!FormatText(row, sizeof row, "%s%s%s%s", label, separator, value, endLine ? "\n" : "")) {
         DebugLog().PrintLine("Berichtszeile zu lang: '%s'", label);
         return;
     }
     AppendToReport(row);
 }
 
-void AppendRow(const char* label, int value, const char* format)
+void AppendRow(const char* label, const char* value) { AppendRowText(label, kSeparator, value, true); }
+
+// The I/O address is shown in hexadecimal, as on the I/O address page; the interrupt in decimal.
+void AppendNumberRow(const char* label, int value, bool hexadecimal)
 {
     char number[32];
-    FormatText(number, sizeof number, format, value);
+    FormatText(number, sizeof number, hexadecimal ? "%x" : "%d", value);
     AppendRow(label, number);
 }
 
 // The serial port row: its label (message 81) carries the separator itself.
-void AppendComPortRow(const char* value)
-{
-    char row[1024];
-    if (!FormatText(row, sizeof row, "%s%s\n", Message(81), value)) {
-        DebugLog().PrintLine("Berichtszeile zu lang: '%s'", Message(81));
-        return;
-    }
-    AppendToReport(row);
-}
+void AppendComPortRow(const char* value) { AppendRowText(Message(81), "", value, true); }
 
-// The server edition's line type and channel rows; the channel row may be broken after a "*".
+// The server edition's line type and channel rows; a long channel value may be broken after
+// its "*".
 void AppendServerRows(const char* lineType, const char* channels)
 {
     AppendRow(Message(52), lineType);
-    char row[1024];
-    FormatText(row, sizeof row, "%s%s%s", Message(53), kSeparator, channels);
-    AppendToReport(row);
+    AppendRowText(Message(53), kSeparator, channels, false);
     if (BreakLongValueAfterStar(g_PageData.report, sizeof g_PageData.report))
         DebugLog().PrintLine("Kanalzeile umbrochen");
     AppendToReport("\n");
 }
 
-bool IsServerEdition() { return g_ControllerList->IsServerEdition(); }
+bool IsServerEdition() { return g_ControllerList && g_ControllerList->IsServerEdition(); }
 
 // The protocol shown for a controller: a leased line of the server edition is its server
 // protocol, everything else its D-channel protocol.
@@ -89,8 +84,8 @@ void AppendPresentControllerReport(const CurrentCard& record)
     if (table && table->HasSerialNumber(type)) AppendRow(Message(39), record.SerialNumber);
     if (table && table->HasIoAndIrq(type)) {
         AppendToReport(kRule);
-        AppendRow(Message(40), record.IOAddress, "%x");
-        AppendRow(Message(2068), record.IRQ, "%d");
+        AppendNumberRow(Message(40), record.IOAddress, true);
+        AppendNumberRow(Message(2068), record.IRQ, false);
     }
     AppendToReport(kRule);
     if (GetTypeBusClass(type) == BusSerial) {
@@ -134,6 +129,39 @@ void SetStatusLine(const CurrentCard& record)
     if (!SetPageStaticText(5005, status)) DebugLog().PrintLine("Statuszeile gek\xfcrzt: '%s'", status);
 }
 
+// The report of controller index (the current controller): its rows, or the rows of a missing
+// controller with the error ID 2118. A disabled controller of the Windows 95 family is
+// detected again first when refresh is set. Returns the record the report describes.
+const CurrentCard& FillReport(HWND parent, CControllerInfo& info, int index, bool refresh)
+{
+    ClearReportText();
+    char line[64];
+    FormatText(line, sizeof line, "Controller\t: %d\n", index + 1);
+    AppendToReport(line);
+    if (info.State == StateDisabled && refresh && !IsWinNT()) {
+        info.InitCurrentCards(parent);
+        info.SetCurCtrlToCtrl(index);
+    }
+    const CurrentCard& record = info.CurrentCards[index];
+    if (record.Present) {
+        AppendPresentControllerReport(record);
+    } else {
+        info.SetErrorID(2118);
+        AppendMissingControllerReport(record.typ);
+    }
+    return record;
+}
+
+// The page data after the report: empty again, with the asking page's help message and, in a
+// removal, its page icon.
+void GiveBackToAskingPage(int help)
+{
+    ClearPageData();
+    SetHelpMessage(help);
+    int mode = CurrentProgramMode();
+    if (mode == DeleteMode || mode == DeinstallMode) SetPageIconFlag(true);
+}
+
 }  // namespace
 
 void AppendMissingControllerReport(int typeId)
@@ -152,7 +180,7 @@ void AppendMissingControllerReport(int typeId)
         AppendComPortRow(missing);
     else
         AppendRow(Message(41), missing);
-    if (g_ControllerList && g_ControllerList->IsServerEdition()) {
+    if (IsServerEdition()) {
         AppendRow(Message(52), missing);
         AppendRow(Message(53), missing);
     }
@@ -163,39 +191,23 @@ int ShowControllerReport(HWND parent, int index, bool refresh)
     DebugLog().PrintLine("* ShowControllerReport() *");
     CControllerInfo* info = g_ControllerList;
     if (!info) return 2;
-    // The help message belongs to the page that asked for the report (the controller page's
+    // 1. The help message belongs to the page that asked for the report (the controller page's
     // Info button): it is taken before the page data is cleared and given back afterwards.
-    int callersHelp = g_PageData.helpMessage;
+    int askingPageHelp = g_PageData.helpMessage;
     ClearPageData();
     SetHelpMessage(606);
     if (!info->SetCurCtrlToCtrl(index)) {
         ShowWarning(parent, info->GetErrorID());
-        SetHelpMessage(callersHelp);
+        GiveBackToAskingPage(askingPageHelp);
         return 2;
     }
     SetPageStaticText(5000, Message(38));
-
-    ClearReportText();
-    char line[64];
-    FormatText(line, sizeof line, "Controller\t: %d\n", index + 1);
-    AppendToReport(line);
-    if (info->State == StateDisabled && refresh && !IsWinNT()) {
-        info->InitCurrentCards(parent);
-        info->SetCurCtrlToCtrl(index);
-    }
-    const CurrentCard& record = info->CurrentCards[index];
-    if (record.Present) {
-        AppendPresentControllerReport(record);
-    } else {
-        info->SetErrorID(2118);
-        AppendMissingControllerReport(record.typ);
-    }
+    // 2. to 5.
+    const CurrentCard& record = FillReport(parent, *info, index, refresh);
+    // 6.
     SetStatusLine(record);
-
+    // 7.
     int result = ShowPage("Controller Information", IDD_CONTROLLER_INFO, parent);
-    ClearPageData();
-    SetHelpMessage(callersHelp);
-    int mode = CurrentProgramMode();
-    if (mode == DeleteMode || mode == DeinstallMode) SetPageIconFlag(true);
+    GiveBackToAskingPage(askingPageHelp);
     return result;
 }

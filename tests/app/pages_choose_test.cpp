@@ -323,53 +323,17 @@ TEST(ControllerPage, ANewControllerWithEverySlotTakenIsRefused)
     EXPECT_EQ(StateEnabled, info.State);
 }
 
-// A key whose access list is emptied while the object lives: nobody may open it.
-class LockedKey {
-public:
-    explicit LockedKey(const std::string& path)
-    {
-        zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, path);
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS | WRITE_DAC, &m_Key) != ERROR_SUCCESS) {
-            ADD_FAILURE() << "cannot open " << path;
-            m_Key = nullptr;
-            return;
-        }
-        ACL empty;
-        InitializeAcl(&empty, sizeof empty, ACL_REVISION);
-        SetDacl(&empty);
-    }
-    ~LockedKey()
-    {
-        if (!m_Key) return;
-        SetDacl(nullptr);  // open to all again, so that the key can be removed
-        RegCloseKey(m_Key);
-    }
-    LockedKey(const LockedKey&) = delete;
-    LockedKey& operator=(const LockedKey&) = delete;
-
-private:
-    void SetDacl(ACL* acl)
-    {
-        SECURITY_DESCRIPTOR descriptor;
-        InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-        SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE);
-        EXPECT_EQ(ERROR_SUCCESS, RegSetKeySecurity(m_Key, DACL_SECURITY_INFORMATION, &descriptor));
-    }
-    HKEY m_Key;
-};
-
 TEST(ControllerPage, ANewControllerNeedsTheRightsToItsKeys)
 {
     ControllerMachine machine(WinNT40, NtIni("R3pci"));
     CControllerInfo& info = machine.Info();
-    std::string regSoft = info.RegSoft;
+    // A software key that cannot be opened (the system refuses a path that begins with a
+    // backslash); an administrator's locked key would be repaired by the key class instead.
+    const std::string unusable = "\\SOFTWARE\\ZEV\\ISDN\\1";
+    strcpy(info.RegSoft, unusable.c_str());
     SetCurrentProgramMode(InstallMode);
-    std::unique_ptr<LockedKey> locked;
     ScriptedPages pages;
-    pages.Expect(IDD_CONTROLLER, 1, [&](PageData&) {
-        SetPageRadio(IDC_RADIO_NEW_CONTROLLER);
-        locked.reset(new LockedKey(regSoft));  // while the user is on the page
-    });
+    pages.Expect(IDD_CONTROLLER, 1, [](PageData&) { SetPageRadio(IDC_RADIO_NEW_CONTROLLER); });
     ScriptedUser user;
     user.Answer(kIdOk);
     int firstVisit = 0;
@@ -377,7 +341,7 @@ TEST(ControllerPage, ANewControllerNeedsTheRightsToItsKeys)
     EXPECT_EQ(0, info.HasRegRight);
     ASSERT_EQ(1u, user.Boxes().size());
     std::string expected = Message(1021);
-    expected.replace(expected.find("%s"), 2, regSoft);
+    expected.replace(expected.find("%s"), 2, unusable);
     EXPECT_EQ(expected, user.Boxes()[0].text);
 }
 

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,9 @@ using zevtest::StaticText;
 namespace {
 
 const std::string kRule = "SEPARATOR\n";
+
+// An expected text, made when the test's message table is loaded.
+using Text = std::function<std::string()>;
 
 std::string Row(int label, const std::string& value) { return Message(label) + "\t: " + value + "\n"; }
 std::string ControllerLine(int number) { return "Controller\t: " + std::to_string(number) + "\n"; }
@@ -57,7 +61,7 @@ struct PresentCase {
     std::string setupIni;
     int index, type, io, irq, protocol, serverProtocol, comPort;
     const char* serial;
-    std::string report;
+    Text report;
 };
 
 TEST(ControllerReport, LinesOfAPresentController)
@@ -65,21 +69,25 @@ TEST(ControllerReport, LinesOfAPresentController)
     const std::string server = "AddInfo0=16\r\n";
     const PresentCase cases[] = {
         {"active ISA card", zevtest::NtIni("R3at"), 1, 32, 0x340, 11, ProtoNI1, ProtoNone, 0, "SN 0042",
-         ControllerLine(2) + Row(39, "SN 0042") + kRule + Row(40, "340") + Row(2068, "11") + kRule + Row(41, "NI1")},
+         [] { return ControllerLine(2) + Row(39, "SN 0042") + kRule + Row(40, "340") + Row(2068, "11") + kRule + Row(41, "NI1"); }},
         {"passive PCI card, no serial number", zevtest::NtIni("KORVOpci"), 0, 27, 0xd800, 10, Proto1TR6, ProtoNone, 0, "",
-         ControllerLine(1) + kRule + Row(40, "d800") + Row(2068, "10") + kRule + Row(41, "1TR6")},
+         [] { return ControllerLine(1) + kRule + Row(40, "d800") + Row(2068, "10") + kRule + Row(41, "1TR6"); }},
         {"USB card, no I/O address", zevtest::NtIni("R3usb"), 0, 38, 0, 0, ProtoDSS1, ProtoNone, 0, "U 7",
-         ControllerLine(1) + Row(39, "U 7") + kRule + Row(41, "DSS1")},
+         [] { return ControllerLine(1) + Row(39, "U 7") + kRule + Row(41, "DSS1"); }},
         {"serial link", zevtest::NtIni("GSMserial"), 0, 90, 0, 0, ProtoGSM, ProtoNone, 2, "",
-         ControllerLine(1) + kRule + Message(81) + "COM2\n"},
+         [] { return ControllerLine(1) + kRule + Message(81) + "COM2\n"; }},
         {"server edition, point-to-multipoint", zevtest::NtIni("R3pci", server), 0, 36, 0xe000, 9, ProtoDSS1, ProtoP2M,
          0, "S1",
-         ControllerLine(1) + Row(39, "S1") + kRule + Row(40, "e000") + Row(2068, "9") + kRule + Row(41, "DSS1") +
-             Row(52, Message(55)) + Row(53, Message(61))},
+         [] {
+             return ControllerLine(1) + Row(39, "S1") + kRule + Row(40, "e000") + Row(2068, "9") + kRule + Row(41, "DSS1") +
+                    Row(52, Message(55)) + Row(53, Message(61));
+         }},
         {"server edition, leased line", zevtest::NtIni("R3pci", server), 0, 36, 0xe000, 9, ProtoDSS1, ProtoDIG64S, 0,
          "S1",
-         ControllerLine(1) + Row(39, "S1") + kRule + Row(40, "e000") + Row(2068, "9") + kRule + Row(41, Message(71)) +
-             Row(52, Message(56)) + Row(53, Message(63))},
+         [] {
+             return ControllerLine(1) + Row(39, "S1") + kRule + Row(40, "e000") + Row(2068, "9") + kRule +
+                    Row(41, Message(71)) + Row(52, Message(56)) + Row(53, Message(63));
+         }},
     };
     for (const PresentCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,7 +103,7 @@ TEST(ControllerReport, LinesOfAPresentController)
         info.ComPort = c.comPort;
         info.SetErrorID(0);
         PageData page = ShowReport(c.index);
-        EXPECT_EQ(c.report, page.report);
+        EXPECT_EQ(c.report(), page.report);
         EXPECT_EQ(Message(38), StaticText(page, 5000));
         EXPECT_EQ(Message(51), StaticText(page, 5005));
         EXPECT_EQ(606, page.helpMessage);
@@ -108,8 +116,8 @@ struct MissingCase {
     const char* what;
     std::string setupIni;
     int type, state;
-    std::string report;
-    std::string status;
+    Text report;
+    Text status;
 };
 
 // The statement of message 2118 without its closing question.
@@ -117,19 +125,26 @@ const char kNotFoundStatement[] = "The controller was not found. It is disabled 
 
 TEST(ControllerReport, EveryRowOfAMissingControllerSaysNotPresent)
 {
-    const std::string missing = Message(2120);
+    auto missing = [] { return Message(2120); };
+    auto noError = [] { return Message(51); };
+    auto notFound = [] { return std::string(kNotFoundStatement); };
     const MissingCase cases[] = {
         {"active ISA card, disabled", zevtest::NtIni("R3at"), 32, StateDisabled,
-         ControllerLine(1) + Row(39, missing) + kRule + Row(40, missing) + Row(2068, missing) + kRule + Row(41, missing),
-         kNotFoundStatement},
+         [&] {
+             return ControllerLine(1) + Row(39, missing()) + kRule + Row(40, missing()) + Row(2068, missing()) + kRule +
+                    Row(41, missing());
+         },
+         notFound},
         {"serial link", zevtest::NtIni("GSMserial"), 90, StateDefault,
-         ControllerLine(1) + kRule + Message(81) + missing + "\n", Message(51)},
+         [&] { return ControllerLine(1) + kRule + Message(81) + missing() + "\n"; }, noError},
         {"server edition", zevtest::NtIni("R3pci", "AddInfo0=16\r\n"), 36, StateDefault,
-         ControllerLine(1) + Row(39, missing) + kRule + Row(40, missing) + Row(2068, missing) + kRule + Row(41, missing) +
-             Row(52, missing) + Row(53, missing),
-         Message(51)},
+         [&] {
+             return ControllerLine(1) + Row(39, missing()) + kRule + Row(40, missing()) + Row(2068, missing()) + kRule +
+                    Row(41, missing()) + Row(52, missing()) + Row(53, missing());
+         },
+         noError},
         {"record without type", zevtest::NtIni("R3pci"), 0, StateDisabled,
-         ControllerLine(1) + kRule + Row(41, missing), kNotFoundStatement},
+         [&] { return ControllerLine(1) + kRule + Row(41, missing()); }, notFound},
     };
     for (const MissingCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,8 +155,8 @@ TEST(ControllerReport, EveryRowOfAMissingControllerSaysNotPresent)
         info.CurrentCards[0].State = c.state;
         info.SetErrorID(0);
         PageData page = ShowReport(0);
-        EXPECT_EQ(c.report, page.report);
-        EXPECT_EQ(c.status, StaticText(page, 5005));
+        EXPECT_EQ(c.report(), page.report);
+        EXPECT_EQ(c.status(), StaticText(page, 5005));
         EXPECT_EQ(2118, info.GetErrorID());
     }
 }
@@ -193,20 +208,23 @@ struct StatusCase {
     int osId;
     int errorId;
     const char* driverReport;  // null: none
-    std::string status;
+    Text status;
 };
 
 TEST(ControllerReport, StatusLineOfADisabledController)
 {
     const StatusCase cases[] = {
-        {"no error", WinNT40, 0, nullptr, Message(51)},
+        {"no error", WinNT40, 0, nullptr, [] { return Message(51); }},
         {"error with a closing question", WinNT40, 1017, nullptr,
-         "Drivers of another controller type are installed. Active and passive controllers cannot be used together."},
-        {"error without question", WinNT40, 1201, nullptr, Message(1201)},
-        {"a question without statement", WinNT40, 500, nullptr, Message(51)},
-        {"the driver's start report wins", WinNT40, 1017, "Error=1, Code 7", Message(1036)},
-        {"a start report that names no error", WinNT40, 1201, "NoError", Message(1201)},
-        {"Windows 95 reads no start report", Win98, 2118, nullptr, kNotFoundStatement},
+         [] {
+             return std::string("Drivers of another controller type are installed. Active and passive controllers "
+                                "cannot be used together.");
+         }},
+        {"error without question", WinNT40, 1201, nullptr, [] { return Message(1201); }},
+        {"a question without statement", WinNT40, 500, nullptr, [] { return Message(51); }},
+        {"the driver's start report wins", WinNT40, 1017, "Error=1, Code 7", [] { return Message(1036); }},
+        {"a start report that names no error", WinNT40, 1201, "NoError", [] { return Message(1201); }},
+        {"Windows 95 reads no start report", Win98, 2118, nullptr, [] { return std::string(kNotFoundStatement); }},
     };
     for (const StatusCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,7 +235,7 @@ TEST(ControllerReport, StatusLineOfADisabledController)
         if (c.driverReport) report.reset(new DriverReport(info.RegHard, c.driverReport));
         info.SetErrorID(c.errorId);
         PageData page = ShowReport(0);
-        EXPECT_EQ(c.status, StaticText(page, 5005));
+        EXPECT_EQ(c.status(), StaticText(page, 5005));
         EXPECT_EQ(c.errorId, info.GetErrorID());  // the report does not clear it
     }
 }
@@ -234,10 +252,10 @@ TEST(ControllerReport, AnEnabledControllerShowsNoErrorWhateverIsPending)
 
 TEST(ControllerReport, ADisabledControllerIsDetectedAgainOnlyOnWindows95WhenAsked)
 {
-    const struct { int osId; bool refresh; int state; std::string status; } cases[] = {
-        {Win98, true, StateEnabled, Message(51)},
-        {Win98, false, StateDisabled, Message(1201)},
-        {WinNT40, true, StateDisabled, Message(1201)},
+    const struct { int osId; bool refresh; int state; int status; } cases[] = {
+        {Win98, true, StateEnabled, 51},
+        {Win98, false, StateDisabled, 1201},
+        {WinNT40, true, StateDisabled, 1201},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.osId) + (c.refresh ? " refresh" : ""));
@@ -250,7 +268,7 @@ TEST(ControllerReport, ADisabledControllerIsDetectedAgainOnlyOnWindows95WhenAske
         PageData page = ShowReport(0, c.refresh);
         EXPECT_EQ(c.state, info.CurrentCards[0].State);
         EXPECT_EQ(c.state, info.State);
-        EXPECT_EQ(c.status, StaticText(page, 5005));
+        EXPECT_EQ(Message(c.status), StaticText(page, 5005));
     }
 }
 
