@@ -7,9 +7,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/dialogs.h"
+#include "app/pagedata.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/msgboxseam.h"
+#include "support/scriptedpages.h"
 
 namespace zevtest {
 
@@ -60,11 +63,14 @@ void StateResetListener::OnTestStart(const ::testing::TestInfo&)
     OverrideSystemDirectories(nullptr, nullptr);
     FetchSystemDirectories();
     SetMessageBoxResponder(UnexpectedBox);
+    SetPageResponder(UnexpectedPage);
+    ResetPageData();
 }
 
 void StateResetListener::OnTestEnd(const ::testing::TestInfo&)
 {
     SetMessageBoxResponder(nullptr);
+    SetPageResponder(nullptr);
     OverrideSystemDirectories(nullptr, nullptr);
 }
 
