@@ -1,28 +1,217 @@
 #include "app/sequences.h"
 
+#include "app/copydialog.h"
+#include "app/dialogs.h"
+#include "app/msgbox.h"
+#include "app/pagedata.h"
+#include "app/pages.h"
+#include "app/pump.h"
+#include "app/res/resource.h"
 #include "infra/debugfile.h"
-#include "infra/notbuilt.h"
+#include "infra/environment.h"
+#include "infra/filecopy.h"
+#include "infra/fileutil.h"
+#include "infra/msglookup.h"
+#include "infra/textutil.h"
+#include "model/controllerinfo.h"
+#include "model/ctrltypes.h"
+#include "sysconfig/deinstall.h"
+#include "sysconfig/groups.h"
+#include "sysconfig/regwrite.h"
+#include "sysconfig/services.h"
 
-// Until the pages exist the sequences show nothing and end without a result, so that start-up
-// runs no closing action.
+namespace {
+
+// The levels of the install sequence, in the order the user walks them.
+enum InstallLevel {
+    LevelWelcome = 1, LevelMode, LevelAutostart, LevelController, LevelInstallPath, LevelIoAndIrq,
+    LevelProtocol, LevelSpidAndDn, LevelFinished
+};
+
+void LogPageResult(int result)
+{
+    if (result == NavNext) DebugLog().PrintLine("ok");
+    if (result == NavCancel) DebugLog().PrintLine("cancel");
+    if (result == NavBack) DebugLog().PrintLine("back");
+}
+
+// The card type that decides for the sequence: the current controller's, or the setup card
+// type while there is none.
+int DecidingCardType(const CControllerInfo& info)
+{
+    return info.CardType != 0 ? info.CardType : info.GetSetupCardType();
+}
+
+// The error ID that explains why the first controller of this system must come from the system's
+// own hardware installation.
+int FirstControllerFromTheSystemError(const CControllerInfo& info)
+{
+    int setupType = info.GetSetupCardType();
+    const CCtrlTypeTable* table = GetTypeTable();
+    if (table && table->IsHotPlug(setupType)) return 2132;
+    if (table && table->IsPnP(setupType)) return 2131;
+    return 1018;
+}
+
+// After the mode page: may end the sequence before the controller pages (returns the code to
+// end with, or 0 to go on).
+int CheckBeforeTheControllerPages(HWND parent, CControllerInfo& info, int* firstVisit)
+{
+    *firstVisit = 1;
+    int installed = info.GetNumOfInstalledCtrl();
+    if (info.IsDebugMode() || installed > 1) return 0;
+    if (installed == 0 && CurrentProgramMode() == DeinstallMode) {
+        DebugLog().PrintLine("L\xF6sche alles...");
+        return NavNext;
+    }
+    bool systemInstallsTheFirst =
+        IsWin9x() || (IsWinNT() && GetTypeBusClass(DecidingCardType(info)) == BusIsaPnP);
+    if (installed == 0 && systemInstallsTheFirst) {
+        info.SetErrorID(FirstControllerFromTheSystemError(info));
+        info.ReportError(parent, TRUE, FALSE);
+        return NavCancel;
+    }
+    if (IsWin9x() && !info.ReportError(parent, TRUE, FALSE)) return NavCancel;
+    return 0;
+}
+
+// Windows NT: the load service must not hold the driver while its files are replaced.
+void StopLoadService(HWND parent)
+{
+    if (!IsWinNT()) return;
+    const char* service = GetStringByID(2005);
+    if (ServiceGetState(service) != SERVICE_RUNNING) return;
+    if (ServiceStartStop(0, service)) return;
+    DebugLog().PrintLine("LoadService %s : %d", service, GetServiceLastError());
+    if (GetServiceLastError() == SvcTimeout) {
+        SetWaitCursor(false);
+        ShowWarning(parent, 1032);
+    }
+}
+
+// The installation's own actions: the install directory, the files, the program group. The
+// sequence's code to go on with, or 2 when an action failed (it has reported why).
+int InstallTheFiles(HWND parent, CControllerInfo& info)
+{
+    StopLoadService(parent);
+    if (!DirectoryExists(info.szInstallPath)) {
+        DebugLog().PrintLine("Create : %s", info.szInstallPath);
+        if (!CreateDirectoryPath(info.szInstallPath)) return NavCancel;
+    }
+    int copied = InstallFiles(parent);
+    if (copied == NavCancel) return NavCancel;
+    PumpMessagesUntil(50);
+    if (!AddProgramGroups(parent)) return NavCancel;
+    return copied;
+}
+
+}  // namespace
+
+int Welcome(HWND parent)
+{
+    DebugLog().PrintLine("* Welcome() *");
+    int mode = CurrentProgramMode();
+    if (mode == KonfigMode || mode == DeleteMode) return NavNext;
+    ClearPageData();
+    SetPageStaticText(IDC_TEXT_TITLE, GetStringByID(1));
+    SetPageStaticText(IDC_TEXT_FIRST, g_ControllerList ? g_ControllerList->GetCopyRight() : "");
+    SetHelpMessage(611);
+    int result = ShowPage("Welcome", IDD_WELCOME, parent);
+    LogPageResult(result);
+    ClearPageData();
+    return result;
+}
+
+int InstallFiles(HWND parent)
+{
+    DebugLog().PrintLine("* InstallFiles() *");
+    ClearPageData();
+    if (g_ControllerList && g_ControllerList->IsAnyFileInUse()) SetFilesInUse(true);
+    int result = ShowCopyDialog(parent);
+    ClearPageData();
+    return result;
+}
+
 int InstallDlgSequence(HWND parent, HWND capiLogo, HWND busLogo)
 {
-    (void)parent;
     (void)capiLogo;
     (void)busLogo;
     DebugLog().PrintLine(">> InstallDlgSequence <<");
-    LogNotBuilt("InstallDlgSequence");
-    return 0;
+    CControllerInfo& info = *g_ControllerList;
+    int firstVisit = 0;
+    int level = LevelWelcome;
+    int code = NavNext;
+    while (level != LevelFinished) {
+        switch (level) {
+        case LevelWelcome:
+            code = Welcome(parent);
+            if (code != NavNext) return code;
+            break;
+        case LevelMode:
+            code = SelectInstallDeinstall(parent, code);
+            if (code == NavNext) {
+                int end = CheckBeforeTheControllerPages(parent, info, &firstVisit);
+                if (end != 0) return end;
+            }
+            break;
+        case LevelAutostart:   code = SelectAutostart(parent, code); break;
+        case LevelController:  code = SelectController(parent, code, &firstVisit); break;
+        case LevelInstallPath: code = InstallPath(parent, code); break;
+        case LevelIoAndIrq:    code = GetIoAndIrq(parent, code); break;
+        case LevelProtocol:    code = GetProtocol(parent, code, 0); break;
+        case LevelSpidAndDn:
+            code = GetSpidAndDn(parent, code);
+            if (code != NavNext) break;
+            if (CurrentProgramMode() == DeleteMode || CurrentProgramMode() == DeinstallMode) {
+                DeleteController(parent);
+                if (info.GetNumOfInstalledCtrl() != 0) code = ShowDeleteSuccess(parent);
+                break;
+            }
+            if (CurrentProgramMode() == InstallMode) {
+                code = InstallTheFiles(parent, info);
+                if (code == NavCancel) return NavCancel;
+            }
+            if (DebugLog().IsOpen()) info.ShowAllCtrl(FALSE);
+            CopyDriver();
+            if (!WriteBackCtrlInfo(parent)) return NavCancel;
+            if (ShowControllerInfo(parent) != NavBack) return code;
+            level = LevelController;  // entered with the code held here
+            continue;
+        default:
+            return code;
+        }
+        if (code == NavNext) {
+            ++level;
+        } else if (code == NavBack) {
+            --level;
+        } else {
+            return code;
+        }
+    }
+    return code;
 }
 
 int DeleteDlgSequence(HWND parent, HWND capiLogo, HWND busLogo)
 {
-    (void)parent;
     (void)capiLogo;
     (void)busLogo;
     DebugLog().PrintLine(">> Delete <<");
-    LogNotBuilt("DeleteDlgSequence");
-    return 0;
+    CControllerInfo& info = *g_ControllerList;
+    int code = NavNext;
+    for (;;) {
+        int firstVisit = 1;
+        code = SelectController(parent, code, &firstVisit);
+        if (code != NavNext) return code;
+        code = InstallPath(parent, code);
+        if (code == NavNext) {
+            DeleteController(parent);
+            if (info.GetNumOfInstalledCtrl() != 0) {
+                if (IsWinNT()) RestartDriver(parent);
+                code = ShowDeleteSuccess(parent);
+            }
+        }
+        if (code != NavBack) return code;
+    }
 }
 
 // The SPID modes show no page.

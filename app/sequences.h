@@ -9,3 +9,9 @@ enum NavigationCode { NavNext = 1, NavCancel = 2, NavBack = 1002 };
 int InstallDlgSequence(HWND parent, HWND capiLogo, HWND busLogo);
 int DeleteDlgSequence(HWND parent, HWND capiLogo, HWND busLogo);
 int ChangeSPIDandDNDlgSequence(int variant);
+
+// The welcome page (not shown in KonfigMode and DeleteMode).
+int Welcome(HWND parent);
+// The file copy step of an installation: the copy dialog's result (1 all files copied, 2
+// cancelled or stopped by an error).
+int InstallFiles(HWND parent);

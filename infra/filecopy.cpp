@@ -1,0 +1,5 @@
+#include "infra/filecopy.h"
+
+#include "infra/notbuilt.h"
+
+void CopyDriver() { LogNotBuilt("CopyDriver"); }
