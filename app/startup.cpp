@@ -147,18 +147,24 @@ bool StartRestoreCleanUp()
     return true;
 }
 
+// An installation started from the install directory itself (the installed copy of the program)
+// changes the configuration instead.
+int ModeInTheInstallDirectory(int mode, const char* installPath)
+{
+    if (mode != InstallMode || IsBlank(installPath)) return mode;
+    char programDir[261];
+    CopyText(programDir, sizeof programDir, GetProgramDir());
+    CutTrailingChar(programDir, '\\');
+    return CompareNoCase(programDir, installPath) == 0 ? KonfigMode : mode;
+}
+
 // The closing actions after the page sequence of the mode.
 void RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo)
 {
     CControllerInfo* info = g_ControllerList;
     int result = 0;
-    int mode = CurrentProgramMode();
-    if (mode == InstallMode && !IsBlank(info->szInstallPath)) {
-        char programDir[261];
-        CopyText(programDir, sizeof programDir, GetProgramDir());
-        CutTrailingChar(programDir, '\\');
-        if (CompareNoCase(programDir, info->szInstallPath) == 0) SetCurrentProgramMode(mode = KonfigMode);
-    }
+    int mode = ModeInTheInstallDirectory(CurrentProgramMode(), info->szInstallPath);
+    SetCurrentProgramMode(mode);
     if (mode == InstallMode || mode == KonfigMode) {
         result = InstallDlgSequence(main, capiLogo, busLogo);
         DebugLog().PrintLine("InstallDlgSequence=%d", result);

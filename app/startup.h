@@ -23,6 +23,10 @@ extern const char kProgramPathTooLong[];
 // False when the program directory cannot be had (the refusal was shown).
 bool StartRestoreCleanUp();
 
+// KonfigMode for an installation started from the install directory (the program directory
+// without its final backslash, in any case); any other mode or place keeps its mode.
+int ModeInTheInstallDirectory(int mode, const char* installPath);
+
 // The page sequence of the program mode and the closing actions after it.
 void RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo);
 

@@ -276,10 +276,7 @@ TEST(ModeDispatch, InstallModeBecomesKonfigModeInTheInstallDirectory)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SetCurrentProgramMode(c.mode);
-        CopyText(medium.Info().szInstallPath, sizeof medium.Info().szInstallPath, c.installPath.c_str());
-        RunModeDispatch(nullptr, nullptr, nullptr);
-        EXPECT_EQ(c.after, CurrentProgramMode());
+        EXPECT_EQ(c.after, ModeInTheInstallDirectory(c.mode, c.installPath.c_str()));
     }
 }
 
