@@ -459,8 +459,8 @@ int GetProtocol(HWND parent, int entry, int lineTypeChosen)
     SetHelpMessage(608);
     // 6. Automatic compression and the Back button.
     PutProtocolPageControls(info);
-    // 7. The dialog.
-    int result = ShowPage("Protocol", leasedLine ? IDD_PROTOCOL5 : IDD_PROTOCOL3, parent);
+    // 7. The dialog: the page with three options holds no more (the full list has five).
+    int result = ShowPage("Protocol", leasedLine || offered.count > 3 ? IDD_PROTOCOL5 : IDD_PROTOCOL3, parent);
     LogPageResult(result);
     // 8. Keep the choice.
     if (result == NavNext) KeepProtocol(info, offered, leasedLine, current);

@@ -186,16 +186,17 @@ struct ProtocolListCase {
     std::vector<int> descriptions;
     std::vector<int> protocols;   // of the offered rows, in radio order
     int chosen;                   // the radio the user takes
+    int templateNumber;           // three options fit the smaller page, five need the larger
 };
 
 TEST(ProtocolPage, OffersTheProtocolListOfTheMedium)
 {
     const ProtocolListCase cases[] = {
-        {0, {"DSS1 (EURO-ISDN)", "1TR6"}, {21, 22}, {ProtoDSS1, Proto1TR6}, 4002},
+        {0, {"DSS1 (EURO-ISDN)", "1TR6"}, {21, 22}, {ProtoDSS1, Proto1TR6}, 4002, IDD_PROTOCOL3},
         {1, {"DSS1 (EURO-ISDN)", "1TR6", "CT1", "VN3", "AUSTEL"}, {21, 22, 23, 24, 25},
-         {ProtoDSS1, Proto1TR6, ProtoCT1, ProtoVN3, ProtoAUSTEL}, 4005},
-        {2, {"NI1", "5ESS", "DSS1 (EURO-ISDN)"}, {26, 27, 21}, {ProtoNI1, Proto5ESS, ProtoDSS1}, 4002},
-        {3, {"DSS1 (EURO-ISDN)", "1TR6", "GSM"}, {21, 22, 28}, {ProtoDSS1, Proto1TR6, ProtoGSM}, 4003},
+         {ProtoDSS1, Proto1TR6, ProtoCT1, ProtoVN3, ProtoAUSTEL}, 4005, IDD_PROTOCOL5},
+        {2, {"NI1", "5ESS", "DSS1 (EURO-ISDN)"}, {26, 27, 21}, {ProtoNI1, Proto5ESS, ProtoDSS1}, 4002, IDD_PROTOCOL3},
+        {3, {"DSS1 (EURO-ISDN)", "1TR6", "GSM"}, {21, 22, 28}, {ProtoDSS1, Proto1TR6, ProtoGSM}, 4003, IDD_PROTOCOL3},
     };
     for (const ProtocolListCase& c : cases) {
         SCOPED_TRACE(c.variant);
@@ -204,7 +205,7 @@ TEST(ProtocolPage, OffersTheProtocolListOfTheMedium)
         int count = static_cast<int>(c.captions.size());
         int last = IDC_RADIO_OPTION_FIRST + count - 1;
         ScriptedPages pages;
-        pages.Expect(IDD_PROTOCOL3, NavNext, Choose(c.chosen));
+        pages.Expect(c.templateNumber, NavNext, Choose(c.chosen));
         EXPECT_EQ(NavNext, GetProtocol(nullptr, NavNext, 0));
         ASSERT_EQ(1u, pages.Pages().size());
         const PageData& shown = pages.Pages()[0].data;
@@ -238,7 +239,7 @@ TEST(ProtocolPage, WithoutRegistryRightsOnlyTheCurrentProtocolCanBeKept)
     info.Protocol = ProtoVN3;   // the fourth row of the full list
     info.HasRegRight = 0;
     ScriptedPages pages;
-    pages.Expect(IDD_PROTOCOL3, NavNext, Choose(4001));   // a disabled radio: not the user's choice
+    pages.Expect(IDD_PROTOCOL5, NavNext, Choose(4001));   // a disabled radio: not the user's choice
     EXPECT_EQ(NavNext, GetProtocol(nullptr, NavNext, 0));
     ASSERT_EQ(1u, pages.Pages().size());
     const PageData& shown = pages.Pages()[0].data;
@@ -347,7 +348,7 @@ TEST(ProtocolPage, BackAndCancelKeepNothing)
         CControllerInfo& info = controller.Info();
         SetCurrentProgramMode(KonfigMode);
         ScriptedPages pages;
-        pages.Expect(IDD_PROTOCOL3, c.result, [](PageData& data) {
+        pages.Expect(IDD_PROTOCOL5, c.result, [](PageData& data) {
             data.radios[RadioOption] = 4002;
             data.checkBox = true;
         });
@@ -445,9 +446,8 @@ TEST(LineTypePage, KeepingTheLineTypeChangesNothing)
         CControllerInfo& info = controller.Info();
         info.ServerProtocol = c.serverProtocol;
         info.Protocol = IsLeasedLineProtocol(c.serverProtocol) ? ProtoDSS1 : Proto1TR6;
-        int page = IsLeasedLineProtocol(c.serverProtocol) ? IDD_PROTOCOL5 : IDD_PROTOCOL3;
-        ScriptedPages pages;
-        pages.Expect(IDD_PROTOCOL5, NavNext, Choose(c.radio)).Expect(page, NavNext);
+        ScriptedPages pages;   // the full list: five options, like the leased lines
+        pages.Expect(IDD_PROTOCOL5, NavNext, Choose(c.radio)).Expect(IDD_PROTOCOL5, NavNext);
         EXPECT_EQ(NavNext, GetProtocol(nullptr, NavNext, 0));
         EXPECT_EQ(c.serverProtocol, info.ServerProtocol);
         EXPECT_EQ(IsLeasedLineProtocol(c.serverProtocol) ? ProtoDSS1 : Proto1TR6, info.Protocol);
