@@ -23,8 +23,8 @@ int GetServerProtocol(HWND parent, int entry);
 int GetIoAndIrq(HWND parent, int entry);
 int GetSpidAndDn(HWND parent, int entry);
 int GetSIO(HWND parent);
-// True when one of COM1 to COM4 can be opened.
-bool IsComPortAvailable();
+// IsComPortAvailable, the probe of COM1 to COM4 that the controller check shares, is in
+// model/comports.h.
 
 // The controller information report (dialog 130) for one controller; the dialog's result.
 int ShowControllerReport(HWND parent, int index, bool refresh);

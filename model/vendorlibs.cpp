@@ -11,6 +11,7 @@
 #include "infra/msglookup.h"
 #include "infra/safeformat.h"
 #include "infra/textutil.h"
+#include "model/comports.h"
 #include "model/controllerinfo.h"
 #include "model/ctrlregistry.h"
 #include "model/ctrltypes.h"
@@ -109,20 +110,6 @@ void ReadParameters(const char* list, CurrentCard& record)
     }
 }
 
-bool AnyComPortOpens()
-{
-    for (int port = 1; port <= 4; ++port) {
-        char name[8];
-        FormatText(name, sizeof name, "COM%d", port);
-        HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle);
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 BOOL CControllerInfo::InitCurrentCards(HWND progress)
@@ -163,7 +150,7 @@ BOOL CControllerInfo::InitCurrentCards(HWND progress)
 
     if (!CheckMixOfControllers()) return FALSE;
     ReadCardDetails(progress);
-    if (bus == BusSerial && !AnyComPortOpens()) return StopWithError(2123);
+    if (bus == BusSerial && !IsComPortAvailable()) return StopWithError(2123);
     return TRUE;
 }
 
