@@ -129,6 +129,14 @@ int RadioGroupOf(int control)
     return -1;
 }
 
+bool GetRadioGroupRange(int group, int* first, int* last)
+{
+    if (group < 0 || group >= kRadioGroups) return false;
+    *first = kRadioRanges[group].first;
+    *last = kRadioRanges[group].last;
+    return true;
+}
+
 bool SetPageRadio(int control)
 {
     int group = RadioGroupOf(control);
