@@ -547,7 +547,8 @@ INT_PTR LinkColours(HDC dc, HWND link)
 bool ShowLinkCursor(HWND dialog, HWND under)
 {
     int control = under && under != dialog ? GetDlgCtrlID(under) : 0;
-    if ((control != IDC_LINK_PROGRAM && control != IDC_LINK_README) || !IsWindowEnabled(under)) return false;
+    if (control != IDC_LINK_PROGRAM && control != IDC_LINK_README) return false;
+    if (!IsWindowEnabled(under) || !IsWindowVisible(under)) return false;
     static HCURSOR hand = LoadCursorA(Instance(), MAKEINTRESOURCEA(IDCUR_HAND));
     if (!hand) return false;
     SetCursor(hand);

@@ -133,3 +133,5 @@ LRESULT CALLBACK LogoAreaProc(HWND area, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 void ReleaseDefaultPicture() { NoteOnce(&g_DefaultPictureNoted, "ReleaseDefaultPicture"); }
+
+void ForgetNotBuiltNotes() { g_LogoAreaNoted = g_DefaultPictureNoted = false; }

@@ -17,3 +17,6 @@ LRESULT CALLBACK LogoAreaProc(HWND area, UINT message, WPARAM wParam, LPARAM lPa
 
 // Releases the objects that the default picture keeps between paints.
 void ReleaseDefaultPicture();
+
+// Test seam: the seams above say again, once, that they are not built.
+void ForgetNotBuiltNotes();
