@@ -2,7 +2,9 @@
 // switches that end start-up early, and the controllers that the maker's library reports.
 #include <gtest/gtest.h>
 
+#include "app/res/resource.h"
 #include "scenario.h"
+#include "windowdriver.h"
 #include "support/testmedium.h"
 #include "support/testutil.h"
 
@@ -60,10 +62,20 @@ TEST(Switches, RestoreIsRecognisedInAnyCaseAndWritesNoLog)
 TEST(Switches, HelpEndsStartUp)
 {
     Scenario scenario("nt40");
+    // The help dialog shows the usage (message 601); the user closes it with OK.
+    std::vector<std::string> helpTexts;
+    scenario.WhileRunning([&](DWORD processId) {
+        HWND help = zevtest::FindProgramDialog(processId, IDD_HELP);
+        if (!help) return;
+        helpTexts.push_back(zevtest::ControlText(help, IDC_EDIT_PATH));
+        zevtest::ClickControl(help, IDC_NEXT);
+    });
     SetupRun run = scenario.Run("-Log -?");
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(static_cast<DWORD>(-1), run.exitCode);
     EXPECT_TRUE(run.boxes.empty());  // "-?" is no wrong command line
+    ASSERT_FALSE(helpTexts.empty());
+    EXPECT_EQ(scenario.Message(601), helpTexts[0]);
     EXPECT_TRUE(Has(run.log, "InfoOpen: ' -?'")) << run.log;
     EXPECT_TRUE(Has(run.log, "ShowHelp 601")) << run.log;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "windowdriver.h"
+
 #include "infra/environment.h"
 #include "infra/msglookup.h"
 #include "infra/strtable.h"
@@ -43,7 +45,9 @@ BOOL CALLBACK CollectBoxes(HWND window, LPARAM param)
     GetWindowThreadProcessId(window, &owner);
     char className[64] = "";
     GetClassNameA(window, className, sizeof className);
-    if (owner == search->processId && strcmp(className, "#32770") == 0 && IsWindowVisible(window))
+    // The program's own dialogs (pages, logos, the wait window) are of the same class.
+    if (owner == search->processId && strcmp(className, "#32770") == 0 && IsWindowVisible(window) &&
+        IsMessageBox(window))
         search->boxes.push_back(window);
     return TRUE;
 }
@@ -222,6 +226,7 @@ SetupRun Scenario::Run(const std::string& arguments, DWORD timeoutMs)
     DWORD waited = 0;
     while (WaitForSingleObject(process, 100) == WAIT_TIMEOUT) {
         for (const std::string& text : AnswerBoxes(processId, &run.captions)) run.boxes.push_back(text);
+        if (m_WhileRunning) m_WhileRunning(processId);
         waited += 100;
         if (waited >= timeoutMs) {
             TerminateProcess(process, 99);

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
     void Answer(int button) { m_Answers.push_back(button); }
 
     SetupRun Run(const std::string& arguments, DWORD timeoutMs = 60000);
+    // Called about every 100 milliseconds while a run waits for setup.exe, after its message
+    // boxes were answered: the place to look at and drive its dialogs (windowdriver.h).
+    void WhileRunning(std::function<void(DWORD processId)> look) { m_WhileRunning = std::move(look); }
     // The current directory of the next runs (default: the medium folder).
     void SetCurrentDirectory(const std::string& dir) { m_CurrentDir = dir; }
     // Starts setup.exe without waiting (for the tests of the single-instance handshake).
@@ -64,6 +68,7 @@ private:
     std::string m_Medium;
     std::vector<int> m_Answers;
     std::string m_CurrentDir;
+    std::function<void(DWORD processId)> m_WhileRunning;
 };
 
 }  // namespace zevtest
