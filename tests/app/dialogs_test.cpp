@@ -348,12 +348,16 @@ TEST_F(WizardPage, EscapeOnAPageWithoutCancelEndsAtOnce)
 
 TEST_F(WizardPage, ShowsTheReportOfTheCheckedControllerAndBeepsForTheNewOne)
 {
-    const struct { int checked; int index; } cases[] = {{459, -1}, {455, 0}, {456, 1}, {458, 3}};
+    // With nothing checked there is no controller to report on either.
+    const struct { int checked; int index; } cases[] = {{459, -1}, {0, -1}, {455, 0}, {456, 1}, {458, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.checked);
         g_Reports.clear();
         g_Beeps = 0;
-        SetPageRadio(c.checked);
+        if (c.checked)
+            SetPageRadio(c.checked);
+        else
+            ClearPageRadio(RadioController);
         SetHelpMessage(609);
         HWND shownPage = nullptr;
         RealPages pages;
@@ -517,7 +521,10 @@ TEST_F(WizardPage, TheReadmeLinkIsOfferedWhenTheReadmeIsThere)
             // The hand over a link that can be clicked.
             SetCursor(LoadCursor(nullptr, IDC_ARROW));
             SendMessageA(page, WM_SETCURSOR, reinterpret_cast<WPARAM>(link), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-            EXPECT_EQ(c.enabled && c.visible, GetCursor() == LoadCursorA(Instance(), MAKEINTRESOURCEA(IDCUR_HAND)));
+            HCURSOR hand = LoadCursorA(Instance(), MAKEINTRESOURCEA(IDCUR_HAND));
+            EXPECT_EQ(c.enabled && c.visible, GetCursor() == hand);
+            // Only the link: the other texts of the page (and of every other window) keep theirs.
+            EXPECT_NE(reinterpret_cast<LONG_PTR>(hand), GetClassLongPtrA(GetDlgItem(page, 5000), GCLP_HCURSOR));
             Click(page, IDC_NEXT);
         });
         EXPECT_EQ(1, pages.Show(IDD_WELCOME));
@@ -860,6 +867,106 @@ TEST_F(WizardPage, TheLogoAreaIsSubclassedAndSaysOnceThatItPaintsNothingYet)
     first = text.find("ReleaseDefaultPicture: not built yet");
     ASSERT_NE(std::string::npos, first) << text;
     EXPECT_EQ(std::string::npos, text.find("ReleaseDefaultPicture", first + 1)) << text;
+}
+
+// ---- Colours and the cursor
+
+TEST_F(WizardPage, ListsShareOneButtonFaceBrushThatGoesWithThePage)
+{
+    HBRUSH used = nullptr;
+    RealPages pages;
+    pages.Then([&](HWND page) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        for (int list : {IDC_REPORT_LIST, IDC_TEXT_LIST}) {
+            SetBkMode(dc, OPAQUE);
+            auto brush = reinterpret_cast<HBRUSH>(SendMessageA(
+                page, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(GetDlgItem(page, list))));
+            ASSERT_NE(nullptr, brush);
+            EXPECT_EQ(TRANSPARENT, GetBkMode(dc));
+            LOGBRUSH description = {};
+            GetObjectA(brush, sizeof description, &description);
+            EXPECT_EQ(GetSysColor(COLOR_BTNFACE), description.lbColor);
+            if (used) {
+                EXPECT_EQ(used, brush);
+            }
+            used = brush;
+        }
+        DeleteDC(dc);
+        Click(page, IDC_NEXT);
+    });
+    EXPECT_EQ(1, pages.Show(IDD_CONTROLLER_INFO));
+    EXPECT_EQ(0u, GetObjectType(used));  // deleted with the page
+}
+
+TEST_F(WizardPage, MouseMovesShowTheWaitCursorWhileItIsOn)
+{
+    HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+    RealPages pages;
+    pages.Then([&](HWND page) {
+        SetCursor(arrow);
+        SendMessageA(page, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+        EXPECT_EQ(arrow, GetCursor());
+        SetWaitCursor(true);
+        SetCursor(arrow);
+        SendMessageA(page, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+        EXPECT_EQ(GetWaitCursor(), GetCursor());
+        SetWaitCursor(false);
+        Click(page, IDC_NEXT);
+    });
+    EXPECT_EQ(1, pages.Show(IDD_MODE));
+}
+
+TEST_F(WizardPage, TheHelpEndsWithTheButtonOrEscape)
+{
+    const struct { int command; int result; } cases[] = {{IDOK, IDOK}, {IDCANCEL, IDCANCEL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        RealPages pages;
+        pages.Then([&](HWND help) {
+            EXPECT_EQ(Message(602), Text(help, 2000));
+            SendMessageA(help, WM_COMMAND, c.command, 0);
+        });
+        EXPECT_EQ(c.result, pages.Run([] { return ShowHelp(nullptr, 602); }));
+        EXPECT_EQ(nullptr, GetCurrentDialog());
+    }
+}
+
+// ---- A page over a page
+
+// The report of the Info button as a real page of its own.
+int ShowRealReport(HWND parent, int, bool)
+{
+    ClearPageData();
+    SetHelpMessage(606);
+    return ShowPage("ControllerInfo", IDD_CONTROLLER_INFO, parent);
+}
+
+TEST_F(WizardPage, APageOverAPageGivesEverythingBackInItsOrder)
+{
+    SetControllerReportShower(ShowRealReport);
+    ParentWindow main;
+    HICON iconBefore = ClassIcon();
+    SetPageRadio(456);
+    SetHelpMessage(609);
+    HWND controllerPage = nullptr;
+    RealPages pages;
+    pages.Then([&](HWND page) {
+             controllerPage = page;
+             Click(page, IDC_INFO);
+             EXPECT_EQ(page, GetCurrentDialog());
+             EXPECT_EQ(609, g_PageData.helpMessage);
+             EXPECT_EQ(LoadIconA(Instance(), MAKEINTRESOURCEA(IDI_SETUP)), ClassIcon());
+             Click(page, IDC_NEXT);
+         })
+        .Then([&](HWND report) {
+            EXPECT_NE(controllerPage, report);
+            EXPECT_NE(nullptr, GetDlgItem(report, IDC_REPORT_LIST));
+            Click(report, IDC_NEXT);
+        });
+    EXPECT_EQ(1, pages.Show(IDD_CONTROLLER, main.Get()));
+    EXPECT_EQ(456, GetPageRadio(RadioController));  // the report page has no such radios
+    EXPECT_EQ(iconBefore, ClassIcon());
+    EXPECT_EQ(main.Get(), GetCurrentDialog());
 }
 
 }  // namespace
