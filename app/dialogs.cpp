@@ -1,11 +1,601 @@
 #include "app/dialogs.h"
 
-#include "infra/notbuilt.h"
+#include <shellapi.h>
+
+#include <new>
+#include <string>
+
+#include "app/chooser.h"
+#include "app/listtext.h"
+#include "app/mainwnd.h"
+#include "app/msgbox.h"
+#include "app/pagedata.h"
+#include "app/pages.h"
+#include "app/picture.h"
+#include "app/res/resource.h"
+#include "infra/debugfile.h"
+#include "infra/environment.h"
+#include "infra/fileutil.h"
+#include "infra/msglookup.h"
 #include "infra/textutil.h"
+#include "model/controllerinfo.h"
+#include "model/ctrltypes.h"
 
 namespace {
+
+// ---- Seams and state of the run
+
+void SystemBeep() { MessageBeep(MB_OK); }
+
 PageResponder g_PageResponder;
+Beeper g_Beep = SystemBeep;
+ControllerReportShower g_ShowReport = ShowControllerReport;
+
+// The first page of the run is not forced to the foreground (the user just started us).
+bool g_FirstPageShown;
+// The first text sent to a modeless window after the last one was destroyed is its caption.
+bool g_ModelessCaptionPending = true;
+
+// Shared by the list boxes and the links of the pages: deleted when a page closes, made again
+// by the next page that asks for it (a list asks on every paint, so none keeps a deleted one).
+HBRUSH g_ListBrush;
+// The links start blue; a link whose target was started keeps a brown for the rest of the run.
+const COLORREF kLinkFresh = RGB(0, 0, 150);
+const COLORREF kLinkUsed = RGB(100, 50, 50);
+COLORREF g_LinkColour[2] = {kLinkFresh, kLinkFresh};  // 1047, 1048
+
+const int kPageOffset = -145;  // pages stand left of the screen's centre, beside the logos
+
+// What one dialog window changed and gives back when it is destroyed.
+struct WindowState {
+    HICON classIcon = nullptr;
+    bool iconTaken = false;
+    HCURSOR classCursor = nullptr;
+    bool cursorTaken = false;
+    HFONT linkFont = nullptr;  // the underlined font of this page's links
+};
+
+HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
+
+WindowState* StateOf(HWND dialog) { return reinterpret_cast<WindowState*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
+
+WindowState* AttachState(HWND dialog)
+{
+    WindowState* state = new (std::nothrow) WindowState;
+    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+    return state;
 }
+
+void DetachState(HWND dialog)
+{
+    delete StateOf(dialog);
+    SetWindowLongPtrA(dialog, DWLP_USER, 0);
+}
+
+bool IsEditControl(HWND control)
+{
+    char name[16] = "";
+    GetClassNameA(control, name, sizeof name);
+    return CompareNoCase(name, "Edit") == 0;
+}
+
+void SetControlText(HWND dialog, int control, const char* text)
+{
+    if (HWND window = GetDlgItem(dialog, control)) SetWindowTextA(window, text ? text : "");
+}
+
+bool IsChecked(HWND dialog, int control) { return IsDlgButtonChecked(dialog, control) == BST_CHECKED; }
+
+HBRUSH ListBrush()
+{
+    if (!g_ListBrush) g_ListBrush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    return g_ListBrush;
+}
+
+void DeleteListBrush()
+{
+    if (g_ListBrush) DeleteObject(g_ListBrush);
+    g_ListBrush = nullptr;
+}
+
+bool SystemLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
+
+// A DC of a window with the system's variable-width font selected, for measuring.
+class MeasuringDc {
+public:
+    explicit MeasuringDc(HWND window) : m_Window(window), m_Dc(GetDC(window))
+    {
+        if (!m_Dc) return;
+        m_OldFont = SelectObject(m_Dc, GetStockObject(ANSI_VAR_FONT));
+        SetBkMode(m_Dc, TRANSPARENT);
+    }
+    ~MeasuringDc()
+    {
+        if (!m_Dc) return;
+        if (m_OldFont) SelectObject(m_Dc, m_OldFont);
+        ReleaseDC(m_Window, m_Dc);
+    }
+    MeasuringDc(const MeasuringDc&) = delete;
+    MeasuringDc& operator=(const MeasuringDc&) = delete;
+    bool Ok() const { return m_Dc != nullptr; }
+    int Width(const char* text, size_t length) const
+    {
+        SIZE size = {0, 0};
+        GetTextExtentPoint32A(m_Dc, text, static_cast<int>(length), &size);
+        return size.cx;
+    }
+    int LineHeight() const
+    {
+        TEXTMETRICA metrics;
+        return GetTextMetricsA(m_Dc, &metrics) ? metrics.tmHeight : 0;
+    }
+private:
+    HWND m_Window;
+    HDC m_Dc;
+    HGDIOBJ m_OldFont = nullptr;
+};
+
+void AddListEntry(HWND list, const std::string& entry)
+{
+    SendMessageA(list, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(entry.c_str()));
+}
+
+// ---- Opening a page: from the page data into the controls
+
+// The product title: the display name of the setup card type.
+void SetProductCaption(HWND dialog)
+{
+    if (g_ControllerList) SetWindowTextA(dialog, GetCtrlDisplayName(g_ControllerList->GetSetupCardType()));
+}
+
+void SetButtonTexts(HWND dialog)
+{
+    static const struct { int control, message; } kButtons[] = {
+        {IDC_NEXT, 5530}, {IDC_CANCEL_PAGE, 5531}, {IDC_BROWSE, 5532}, {IDC_HELP_PAGE, 5529}, {IDC_BACK, 5528},
+    };
+    for (const auto& button : kButtons)
+        if (GetDlgItem(dialog, button.control)) SetControlText(dialog, button.control, GetStringByID(button.message));
+}
+
+void ShowFreeTexts(HWND dialog)
+{
+    for (const PageText& entry : g_PageData.freeTexts)
+        if (entry.control) SetControlText(dialog, entry.control, entry.text);
+}
+
+// The fields take no more than their entry of the page data holds, so reading them back never
+// cuts what the user typed.
+void ShowEditFields(HWND dialog)
+{
+    for (const PageText& entry : g_PageData.edits) {
+        HWND field = GetDlgItem(dialog, entry.control);
+        if (!field) continue;
+        SendMessageA(field, EM_LIMITTEXT, kPageText - 1, 0);
+        SetWindowTextA(field, entry.text);
+    }
+}
+
+void CheckStoredRadios(HWND dialog)
+{
+    for (int group = 0; group < kRadioGroups; ++group) {
+        int first = 0, last = 0;
+        if (GetRadioGroupRange(group, &first, &last)) CheckRadioButton(dialog, first, last, g_PageData.radios[group]);
+    }
+}
+
+void ShowGroupCaptions(HWND dialog)
+{
+    for (const PageText& entry : g_PageData.groupCaptions) SetControlText(dialog, entry.control, entry.text);
+}
+
+void ShowStaticTexts(HWND dialog)
+{
+    for (const PageText& entry : g_PageData.statics) SetControlText(dialog, entry.control, entry.text);
+}
+
+void ShowControllerNumber(HWND dialog)
+{
+    if (!g_ControllerList || !GetDlgItem(dialog, IDC_CONTROLLER_NUMBER)) return;
+    char number[16];
+    FormatText(number, sizeof number, "%d", g_ControllerList->AktController + 1);
+    SetControlText(dialog, IDC_CONTROLLER_NUMBER, number);
+}
+
+// Read-only applies to edit fields; a read-only field shows no selection.
+void ApplyControlStates(HWND dialog)
+{
+    for (const PageControlState& state : g_PageData.states) {
+        HWND control = state.control ? GetDlgItem(dialog, state.control) : nullptr;
+        if (!control) continue;
+        EnableWindow(control, state.enabled);
+        if (!state.visible) ShowWindow(control, SW_HIDE);
+        if (state.readOnly && IsEditControl(control)) {
+            SendMessageA(control, EM_SETREADONLY, TRUE, 0);
+            SendMessageA(control, EM_SETSEL, static_cast<WPARAM>(-1), 0);
+        }
+    }
+}
+
+void MakeReadOnlyWritable(HWND dialog)
+{
+    for (const PageControlState& state : g_PageData.states) {
+        HWND control = state.control && state.readOnly ? GetDlgItem(dialog, state.control) : nullptr;
+        if (control && IsEditControl(control)) SendMessageA(control, EM_SETREADONLY, FALSE, 0);
+    }
+}
+
+// The class icon of the dialogs becomes the program's; while the wait cursor is on it is also
+// their class cursor. What was there before comes back when the window is destroyed.
+void TakeClassIcon(HWND dialog, WindowState* state)
+{
+    HICON icon = LoadIconA(Instance(), MAKEINTRESOURCEA(IDI_SETUP));
+    HICON previous = reinterpret_cast<HICON>(SetClassLongPtrA(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon)));
+    if (state) {
+        state->classIcon = previous;
+        state->iconTaken = true;
+    }
+}
+
+void TakeWaitCursor(HWND dialog, WindowState* state)
+{
+    if (!IsWaitCursorOn()) return;
+    HCURSOR previous =
+        reinterpret_cast<HCURSOR>(SetClassLongPtrA(dialog, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(GetWaitCursor())));
+    if (state) {
+        state->classCursor = previous;
+        state->cursorTaken = true;
+    }
+}
+
+void GiveBackClassIconAndCursor(HWND dialog, const WindowState* state)
+{
+    if (!state) return;
+    if (state->iconTaken) SetClassLongPtrA(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(state->classIcon));
+    if (state->cursorTaken) SetClassLongPtrA(dialog, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(state->classCursor));
+}
+
+// The description list 1027 shows the text of the checked option 4001 to 4005 (5001 to 5005).
+void ShowOptionDescription(HWND dialog, int option)
+{
+    HWND list = GetDlgItem(dialog, IDC_DESCRIPTION_LIST);
+    if (!list || option < 4001 || option > 4005) return;
+    FillWrappedList(list, GetPageStaticText(IDC_TEXT_FIRST + option - 4001));
+}
+
+void FillLists(HWND dialog)
+{
+    if (HWND list = GetDlgItem(dialog, IDC_TEXT_LIST)) FillWrappedList(list, GetPageStaticText(IDC_TEXT_FIFTH));
+    if (HWND list = GetDlgItem(dialog, IDC_REPORT_LIST)) FillSeparatorList(list, g_PageData.report);
+    if (GetDlgItem(dialog, IDC_CHECKBOX))
+        CheckDlgButton(dialog, IDC_CHECKBOX, g_PageData.checkBox ? BST_CHECKED : BST_UNCHECKED);
+    ShowOptionDescription(dialog, GetPageRadio(RadioOption));
+}
+
+// The file a link opens, joined into path (size bytes); false when it does not fit.
+bool LinkTarget(int link, char* path, size_t size)
+{
+    if (link == IDC_LINK_PROGRAM)
+        return g_ControllerList && JoinPath(g_ControllerList->szInstallPath, GetMessageText(5003), path, size);
+    return JoinPath(GetProgramDir(), GetMessageText(5006), path, size) != nullptr;
+}
+
+bool LinkTargetExists(int link)
+{
+    char path[520];
+    return LinkTarget(link, path, sizeof path) && FileExists(path, nullptr);
+}
+
+// The links are enabled only when their file is there, and are underlined in a font of the
+// page's own (so that a page closing over another never takes the other's font away).
+void PrepareLinks(HWND dialog, WindowState* state)
+{
+    HWND program = GetDlgItem(dialog, IDC_LINK_PROGRAM);
+    HWND readme = GetDlgItem(dialog, IDC_LINK_README);
+    if (program) EnableWindow(program, LinkTargetExists(IDC_LINK_PROGRAM));
+    if (readme) {
+        if (GetOsId() == WinNT351) {
+            ShowWindow(readme, SW_HIDE);
+        } else {
+            SetWindowTextA(readme, GetStringByID(88));
+            EnableWindow(readme, LinkTargetExists(IDC_LINK_README));
+        }
+    }
+    if ((!program && !readme) || !state) return;
+    LOGFONTA description;
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
+    if (!font || !GetObjectA(font, sizeof description, &description)) return;
+    description.lfUnderline = TRUE;
+    state->linkFont = CreateFontIndirectA(&description);
+    if (!state->linkFont) return;
+    for (HWND link : {program, readme})
+        if (link) SendMessageA(link, WM_SETFONT, reinterpret_cast<WPARAM>(state->linkFont), FALSE);
+}
+
+// Bringing a page to the front: every page but the first of the run.
+void ComeForward(HWND dialog)
+{
+    if (g_FirstPageShown)
+        SetForegroundWindow(dialog);
+    else
+        g_FirstPageShown = true;
+    SetFocus(dialog);
+}
+
+void OpenPage(HWND dialog)
+{
+    WindowState* state = AttachState(dialog);
+    // 1. The current dialog, to the front.
+    SetCurrentDialog(dialog);
+    ComeForward(dialog);
+    // 2. Caption and place.
+    SetProductCaption(dialog);
+    CentreWindow(dialog, kPageOffset, 0);
+    // 3. The page data into the controls.
+    SetButtonTexts(dialog);
+    ShowFreeTexts(dialog);
+    ShowEditFields(dialog);
+    CheckStoredRadios(dialog);
+    ShowGroupCaptions(dialog);
+    ShowStaticTexts(dialog);
+    ShowControllerNumber(dialog);
+    ApplyControlStates(dialog);
+    // 4. Class icon and cursor.
+    ReleaseDefaultPicture();
+    TakeClassIcon(dialog, state);
+    TakeWaitCursor(dialog, state);
+    // 5. Lists, check box, description.
+    FillLists(dialog);
+    // 6. Links.
+    PrepareLinks(dialog, state);
+    // 7. Logo area.
+    if (HWND area = GetDlgItem(dialog, IDC_LOGO_AREA)) {
+        DebugLog().PrintLine("SubClassing!!!");
+        SubclassLogoArea(area);
+    }
+}
+
+// ---- Leaving a page: the user's input back into the page data
+
+void ReadRadios(HWND dialog)
+{
+    for (int group = 0; group < kRadioGroups; ++group) {
+        int first = 0, last = 0;
+        if (!GetRadioGroupRange(group, &first, &last)) continue;
+        bool onPage = false;
+        int checked = 0;
+        for (int control = first; control <= last && !checked; ++control) {
+            if (!GetDlgItem(dialog, control)) continue;
+            onPage = true;
+            if (IsChecked(dialog, control)) checked = control;
+        }
+        // A group that the page does not show keeps its selection for the pages that do.
+        if (!onPage) continue;
+        if (checked)
+            SetPageRadio(checked);
+        else
+            ClearPageRadio(static_cast<RadioGroup>(group));
+    }
+}
+
+void ReadInput(HWND dialog)
+{
+    for (PageText& entry : g_PageData.edits) {
+        HWND field = GetDlgItem(dialog, entry.control);
+        if (field) GetWindowTextA(field, entry.text, sizeof entry.text);
+    }
+    ReadRadios(dialog);
+    if (GetDlgItem(dialog, IDC_CHECKBOX)) g_PageData.checkBox = IsChecked(dialog, IDC_CHECKBOX);
+}
+
+void LeavePage(HWND dialog, int result)
+{
+    if (result == IDC_NEXT || result == IDC_BACK) ReadInput(dialog);
+    MakeReadOnlyWritable(dialog);
+    EndDialog(dialog, result);
+}
+
+// Cancel asks first on a page that offers it; a page without a Cancel button (Escape, the
+// close box) is left at once.
+void CancelPage(HWND dialog)
+{
+    if (GetDlgItem(dialog, IDC_CANCEL_PAGE) && AskCancelSetup(dialog) != IDYES) return;
+    LeavePage(dialog, IDC_CANCEL_PAGE);
+}
+
+void BrowseForPath(HWND dialog)
+{
+    char start[kPageText] = "";
+    GetDlgItemTextA(dialog, IDC_EDIT_PATH, start, sizeof start);
+    SetPageEditText(IDC_EDIT_THIRD, start);
+    if (ChooseDirectory(dialog) == IDOK) SetControlText(dialog, IDC_EDIT_PATH, GetPageEditText(IDC_EDIT_THIRD));
+}
+
+int CheckedController(HWND dialog)
+{
+    for (int control = IDC_RADIO_CONTROLLER1; control <= IDC_RADIO_CONTROLLER4; ++control)
+        if (IsChecked(dialog, control)) return control - IDC_RADIO_CONTROLLER1;
+    return -1;
+}
+
+// The report of the checked controller; the new-controller choice has none.
+void ShowInfo(HWND dialog)
+{
+    int index = IsChecked(dialog, IDC_RADIO_NEW_CONTROLLER) ? -1 : CheckedController(dialog);
+    if (index < 0) {
+        g_Beep();
+        return;
+    }
+    int helpMessage = g_PageData.helpMessage;
+    g_ShowReport(dialog, index, false);
+    SetCurrentDialog(dialog);
+    SetHelpMessage(helpMessage);
+}
+
+void ControllerChosen(HWND dialog, int control)
+{
+    HWND info = GetDlgItem(dialog, IDC_INFO);
+    if (!info) return;
+    if (control == IDC_RADIO_NEW_CONTROLLER) {
+        if (IsChecked(dialog, control)) EnableWindow(info, FALSE);
+    } else if (CheckedController(dialog) >= 0) {
+        EnableWindow(info, TRUE);
+    }
+}
+
+void FollowLink(HWND dialog, int link)
+{
+    char path[520];
+    if (!LinkTarget(link, path, sizeof path) || !FileExists(path, nullptr)) {
+        g_Beep();
+        return;
+    }
+    if (!RunProgram(dialog, path)) return;
+    g_LinkColour[link - IDC_LINK_PROGRAM] = kLinkUsed;
+    InvalidateRect(GetDlgItem(dialog, link), nullptr, TRUE);
+}
+
+bool OnCommand(HWND dialog, int control, int notification)
+{
+    if (notification != BN_CLICKED) return false;  // STN_CLICKED of the links is the same code
+    switch (control) {
+    case IDC_NEXT:
+    case IDC_BACK: LeavePage(dialog, control); return true;
+    case IDC_CANCEL_PAGE: CancelPage(dialog); return true;
+    case IDC_BROWSE: BrowseForPath(dialog); return true;
+    case IDC_INFO: ShowInfo(dialog); return true;
+    case IDC_HELP_PAGE: ShowHelp(dialog, 600); return true;
+    case IDC_LINK_PROGRAM:
+    case IDC_LINK_README: FollowLink(dialog, control); return true;
+    default: break;
+    }
+    if (control >= IDC_RADIO_CONTROLLER1 && control <= IDC_RADIO_NEW_CONTROLLER) {
+        ControllerChosen(dialog, control);
+        return true;
+    }
+    if (control >= 4001 && control <= 4005) {
+        ShowOptionDescription(dialog, control);
+        return true;
+    }
+    return false;
+}
+
+// ---- Painting
+
+// Drawn over a control after the control has painted itself, so that it stays on top.
+void PaintPageIcon(HWND dialog)
+{
+    HWND control = GetDlgItem(dialog, IDC_PAGE_ICON);
+    if (!g_PageData.pageIcon || !control) return;
+    UpdateWindow(control);
+    if (HDC dc = GetDC(control)) {
+        DrawIcon(dc, 0, 0, LoadIconA(Instance(), MAKEINTRESOURCEA(IDI_PAGE)));
+        ReleaseDC(control, dc);
+    }
+}
+
+void RemoveEditSelections(HWND dialog)
+{
+    for (int control : {IDC_EDIT_PATH, IDC_EDIT_SECOND})
+        if (HWND field = GetDlgItem(dialog, control)) SendMessageA(field, EM_SETSEL, static_cast<WPARAM>(-1), 0);
+}
+
+// A marker shows the State of its controller record: Disabled or New. A hidden marker (the COM
+// port page hides them) shows nothing.
+void PaintStateMarkers(HWND dialog)
+{
+    if (!g_ControllerList) return;
+    int slots = g_ControllerList->GetNumOfCtrlSlots();
+    for (int slot = 0; slot < slots && slot < 4; ++slot) {
+        HWND marker = GetDlgItem(dialog, IDC_STATE_MARKER1 + slot);
+        if (!marker || !IsWindowVisible(marker)) continue;
+        int state = g_ControllerList->CurrentCards[slot].State;
+        int bitmap = state == StateDisabled ? IDB_STATE_DISABLED : state == StateNew ? IDB_STATE_NEW : 0;
+        if (!bitmap) continue;
+        UpdateWindow(marker);
+        DrawResourceBitmapCentred(marker, bitmap);
+    }
+}
+
+void PaintPage(HWND dialog)
+{
+    PAINTSTRUCT paint;
+    BeginPaint(dialog, &paint);
+    EndPaint(dialog, &paint);
+    PaintPageIcon(dialog);
+    RemoveEditSelections(dialog);
+    PaintStateMarkers(dialog);
+}
+
+INT_PTR ListColours(HDC dc, HWND list)
+{
+    int control = GetDlgCtrlID(list);
+    if (control != IDC_TEXT_LIST && control != IDC_DESCRIPTION_LIST && control != IDC_REPORT_LIST) return FALSE;
+    SetBkMode(dc, TRANSPARENT);
+    return reinterpret_cast<INT_PTR>(ListBrush());
+}
+
+INT_PTR LinkColours(HDC dc, HWND link)
+{
+    int control = GetDlgCtrlID(link);
+    if (control != IDC_LINK_PROGRAM && control != IDC_LINK_README) return FALSE;
+    SetTextColor(dc, g_LinkColour[control - IDC_LINK_PROGRAM]);
+    SetBkMode(dc, TRANSPARENT);
+    return reinterpret_cast<INT_PTR>(ListBrush());
+}
+
+// The hand over a link that can be clicked.
+bool ShowLinkCursor(HWND dialog, HWND under)
+{
+    int control = under && under != dialog ? GetDlgCtrlID(under) : 0;
+    if (control != IDC_LINK_PROGRAM && control != IDC_LINK_README) return false;
+    if (!IsWindowEnabled(under) || !IsWindowVisible(under)) return false;
+    static HCURSOR hand = LoadCursorA(Instance(), MAKEINTRESOURCEA(IDCUR_HAND));
+    if (!hand) return false;
+    SetCursor(hand);
+    SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+    return true;
+}
+
+void ClosePage(HWND dialog)
+{
+    WindowState* state = StateOf(dialog);
+    GiveBackClassIconAndCursor(dialog, state);
+    if (state && state->linkFont) DeleteObject(state->linkFont);
+    DetachState(dialog);
+    DeleteListBrush();
+    HWND parent = GetParent(dialog);
+    SetCurrentDialog(parent);
+    if (parent) PostMessageA(parent, WM_QUERYNEWPALETTE, 0, 0);
+    ReleaseDefaultPicture();
+}
+
+// ---- The modeless windows
+
+// Offsets from the screen's centre by requested template: the logos right of the pages.
+POINT ModelessOffset(int templateNumber)
+{
+    switch (templateNumber) {
+    case IDD_LOGO_CAPI: return {175, 0};
+    case IDD_LOGO_PCI: return {175, -135};
+    case IDD_WAIT: return {kPageOffset, 0};
+    case IDD_LOGO_USB: return {175, -116};
+    default: return {0, 0};
+    }
+}
+
+// A logo window takes the size of its picture control and a small margin.
+void FitToPicture(HWND window)
+{
+    HWND picture = GetDlgItem(window, IDC_LOGO_BITMAP);
+    RECT pictureRect, windowRect;
+    if (!picture || !GetWindowRect(picture, &pictureRect) || !GetWindowRect(window, &windowRect)) return;
+    SetWindowPos(window, nullptr, 0, 0, pictureRect.right + 3 - windowRect.left, pictureRect.bottom + 3 - windowRect.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+// ---- Pages
 
 PageResponder SetPageResponder(PageResponder responder)
 {
@@ -14,29 +604,212 @@ PageResponder SetPageResponder(PageResponder responder)
     return previous;
 }
 
+Beeper SetBeeper(Beeper beeper)
+{
+    Beeper previous = g_Beep;
+    g_Beep = beeper ? beeper : SystemBeep;
+    return previous;
+}
+
+ControllerReportShower SetControllerReportShower(ControllerReportShower shower)
+{
+    ControllerReportShower previous = g_ShowReport;
+    g_ShowReport = shower ? shower : ShowControllerReport;
+    return previous;
+}
+
+void ClearFirstPageMarker() { g_FirstPageShown = false; }
+
+// A page that cannot be shown ends the sequence with -1 (also for an unusable parent, where the
+// system answers 0, which no page gives).
 int ShowPage(const char* name, int templateNumber, HWND parent)
 {
     if (g_PageResponder) return g_PageResponder(name, templateNumber, parent);
-    char step[128];
-    FormatText(step, sizeof step, "ShowPage '%s' %d", name ? name : "", templateNumber);
-    LogNotBuilt(step);
-    return -1;  // as a dialog that cannot be created: the sequence ends
+    INT_PTR result = DialogBoxParamA(Instance(), MAKEINTRESOURCEA(templateNumber), parent, WizardDlgProc, 0);
+    if (result <= 0) {
+        DebugLog().PrintLine("ShowPage '%s' %d: dialog cannot be created (error %lu)", name ? name : "", templateNumber,
+                             GetLastError());
+        return -1;
+    }
+    return static_cast<int>(result);
 }
 
-HWND CreateModelessWindow(const char* name, int templateNumber, HWND parent)
+INT_PTR CALLBACK WizardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    (void)parent;
-    char step[128];
-    FormatText(step, sizeof step, "CreateModelessWindow '%s' %d", name ? name : "", templateNumber);
-    LogNotBuilt(step);
-    return nullptr;
+    switch (message) {
+    case WM_INITDIALOG:
+        OpenPage(dialog);
+        return FALSE;  // the focus is set
+    case WM_COMMAND:
+        return OnCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+    case WM_PAINT:
+        PaintPage(dialog);
+        return TRUE;
+    case WM_HELP:
+        ShowHelp(dialog, 0);
+        return TRUE;
+    case WM_CTLCOLORLISTBOX:
+        return ListColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_CTLCOLORSTATIC:
+        return LinkColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_SETCURSOR:
+        return ShowLinkCursor(dialog, reinterpret_cast<HWND>(wParam));
+    case WM_MOUSEMOVE:
+        if (IsWaitCursorOn()) SetCursor(GetWaitCursor());
+        return TRUE;
+    case kMsgBringToFront:
+        SetForegroundWindow(dialog);
+        SetFocus(dialog);
+        return TRUE;
+    case WM_DESTROY:
+        ClosePage(dialog);
+        return TRUE;
+    default:
+        return FALSE;
+    }
 }
+
+// ---- Help
 
 int ShowHelp(HWND parent, int number)
 {
-    (void)parent;
-    char step[64];
-    FormatText(step, sizeof step, "ShowHelp %d", number);
-    LogNotBuilt(step);
-    return 0;
+    DebugLog().PrintLine("ShowHelp %d", number);
+    int shown = number ? number : g_PageData.helpMessage ? g_PageData.helpMessage : 600;
+    INT_PTR result = DialogBoxParamA(Instance(), MAKEINTRESOURCEA(IDD_HELP), parent, HelpDlgProc, shown);
+    if (result <= 0) {
+        DebugLog().PrintLine("ShowHelp %d: dialog cannot be created (error %lu)", shown, GetLastError());
+        return -1;
+    }
+    return static_cast<int>(result);
+}
+
+INT_PTR CALLBACK HelpDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        SetCurrentDialog(dialog);
+        TakeClassIcon(dialog, nullptr);
+        SetForegroundWindow(dialog);
+        SetFocus(dialog);
+        SetProductCaption(dialog);
+        CentreWindow(dialog, kPageOffset, 0);
+        SetButtonTexts(dialog);
+        SetControlText(dialog, IDC_EDIT_PATH, GetStringByID(static_cast<unsigned>(lParam)));
+        ShowStaticTexts(dialog);  // the header of the page the help is for
+        ApplyControlStates(dialog);
+        return FALSE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, LOWORD(wParam));
+            return TRUE;
+        }
+        return FALSE;
+    case WM_HELP:
+        g_Beep();  // no help on the help
+        return TRUE;
+    case WM_PAINT:
+        RemoveEditSelections(dialog);
+        return FALSE;  // and the dialog paints itself
+    case WM_DESTROY:
+        SetCurrentDialog(GetParent(dialog));
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// ---- Modeless windows
+
+HWND CreateModelessWindow(const char* name, int templateNumber, HWND parent)
+{
+    DebugLog().PrintLine("CreateModelessWindow '%s' %d", name ? name : "", templateNumber);
+    int shown = templateNumber == IDD_WAIT_REQUEST ? IDD_WAIT : templateNumber;
+    HWND window = CreateDialogParamA(Instance(), MAKEINTRESOURCEA(shown), parent, ModelessDlgProc, 0);
+    if (!window) {
+        DebugLog().PrintLine("CreateModelessWindow %d: dialog cannot be created (error %lu)", shown, GetLastError());
+        return nullptr;
+    }
+    POINT offset = ModelessOffset(templateNumber);
+    CentreWindow(window, offset.x, offset.y);
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+    return window;
+}
+
+INT_PTR CALLBACK ModelessDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        SetCurrentDialog(dialog);
+        SetForegroundWindow(dialog);
+        TakeWaitCursor(dialog, AttachState(dialog));
+        FitToPicture(dialog);
+        return TRUE;
+    case kMsgSetWindowText: {
+        const char* text = reinterpret_cast<const char*>(lParam);
+        SetControlText(dialog, static_cast<int>(wParam), text);
+        if (g_ModelessCaptionPending) {
+            SetWindowTextA(dialog, text ? text : "");
+            g_ModelessCaptionPending = false;
+        }
+        return TRUE;
+    }
+    case WM_MOUSEMOVE:
+        if (IsWaitCursorOn()) SetCursor(GetWaitCursor());
+        return TRUE;
+    case WM_DESTROY:
+        GiveBackClassIconAndCursor(dialog, StateOf(dialog));
+        DetachState(dialog);
+        MakeReadOnlyWritable(dialog);
+        SetCurrentDialog(GetParent(dialog));
+        g_ModelessCaptionPending = true;
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// ---- List fillers and the launcher
+
+void FillWrappedList(HWND list, const char* text)
+{
+    if (!list) return;
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    RECT rect;
+    MeasuringDc dc(list);
+    if (!dc.Ok() || !GetWindowRect(list, &rect)) return;
+    auto measure = [&dc](const char* piece, size_t length) { return dc.Width(piece, length); };
+    int width = rect.right - rect.left - 10;
+    WrappedText wrapped = WrapText(text, width, measure, SystemLeadByte);
+    int lineHeight = dc.LineHeight();
+    int visibleLines = lineHeight > 0 ? (rect.bottom - rect.top) / lineHeight : 0;
+    // Room for the scroll bar that the list will show.
+    if (static_cast<int>(wrapped.lines.size()) > visibleLines) wrapped = WrapText(text, width - 30, measure, SystemLeadByte);
+    if (wrapped.cut) DebugLog().PrintLine("FillWrappedList: text cut to %u characters", static_cast<unsigned>(kWrapWorkingCopy));
+    for (const std::string& line : wrapped.lines) AddListEntry(list, line);
+}
+
+void FillSeparatorList(HWND list, const char* text)
+{
+    if (!list) return;
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    RECT rect;
+    MeasuringDc dc(list);
+    if (!dc.Ok() || !GetWindowRect(list, &rect)) return;
+    const size_t kLongestRule = 1023;
+    std::string rule;
+    int width = rect.right - rect.left - 10;
+    while (dc.Width(rule.c_str(), rule.size()) < width && rule.size() < kLongestRule) rule += '-';
+    int tabStop = LOWORD(GetDialogBaseUnits()) * 8 - 4;
+    SendMessageA(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
+    for (const std::string& entry : ReportListEntries(text, rule)) AddListEntry(list, entry);
+}
+
+bool RunProgram(HWND owner, const char* file)
+{
+    DebugLog().PrintLine("RunProgram '%s'", file ? file : "");
+    HINSTANCE result = ShellExecuteA(owner, "open", file, nullptr, nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<INT_PTR>(result) > 32) return true;
+    for (int beep = 0; beep < 3; ++beep) g_Beep();
+    return false;
 }

@@ -1,12 +1,13 @@
 #pragma once
-// The dialog machinery of the wizard: the pages (ShowPage), the help dialog and the modeless
-// windows (the logos and the wait window).
+// The dialog machinery of the wizard: the pages (ShowPage and the one dialog procedure of all
+// pages, WizardDlgProc), the help dialog, the modeless windows (the logos and the wait window),
+// the list fillers and the launcher of the links.
 
 #include <windows.h>
 
 // Shows a page: a modal dialog of the template number from the program's resources, run by
-// the wizard's dialog procedure on the page data. Returns the dialog's result, or -1 when the
-// dialog cannot be created. The name serves the log.
+// the wizard's dialog procedure on the page data. Returns the dialog's result, or -1 (logged)
+// when the dialog cannot be created. The name serves the log.
 int ShowPage(const char* name, int templateNumber, HWND parent);
 
 // Test seam: answers ShowPage instead of the user (reading and writing g_PageData); returns the
@@ -14,7 +15,39 @@ int ShowPage(const char* name, int templateNumber, HWND parent);
 typedef int (*PageResponder)(const char* name, int templateNumber, HWND parent);
 PageResponder SetPageResponder(PageResponder responder);
 
-// A modeless dialog from the program's resources; template 125 means the wait window (135).
+// The dialog procedure of every page: copies the page data into whatever controls the page's
+// template has, handles the common buttons, and copies the user's input back on Next and Back.
+INT_PTR CALLBACK WizardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The first page of the run is not forced to the foreground, every later one is. Clearing the
+// marker makes the next page the first again (after another program was started in front).
+void ClearFirstPageMarker();
+
+// A modeless dialog from the program's resources (template 125 means the wait window 135),
+// centred on the screen, moved by the offset of its number, shown. Null (logged) when it
+// cannot be created.
 HWND CreateModelessWindow(const char* name, int templateNumber, HWND parent);
-// The help dialog with the text of the message (0: the page's own help text).
+INT_PTR CALLBACK ModelessDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Sent to a modeless window: wParam a control number, lParam its new text.
+const UINT kMsgSetWindowText = WM_USER + 1;
+
+// The help dialog with the text of the message (0: the page's own help text, or 600 when the
+// page has none). Returns the dialog's result (-1 when it cannot be created).
 int ShowHelp(HWND parent, int number);
+INT_PTR CALLBACK HelpDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Fills list with text word-wrapped to its width (at most 255 characters of it; a longer text is
+// cut and the log says so). A blank text leaves the list empty.
+void FillWrappedList(HWND list, const char* text);
+// Fills list with the lines of a report: each indented, "SEPARATOR" lines as a rule of dashes.
+void FillSeparatorList(HWND list, const char* text);
+
+// Opens file with the shell. False, after three beeps, when the shell could not.
+bool RunProgram(HWND owner, const char* file);
+
+// Test seams. The default beep of the dialogs (MessageBeep); the controller report that the Info
+// button opens (ShowControllerReport). Null: the real ones again. Each returns the previous.
+typedef void (*Beeper)();
+Beeper SetBeeper(Beeper beeper);
+typedef int (*ControllerReportShower)(HWND parent, int index, bool refresh);
+ControllerReportShower SetControllerReportShower(ControllerReportShower shower);

@@ -129,6 +129,14 @@ int RadioGroupOf(int control)
     return -1;
 }
 
+bool GetRadioGroupRange(int group, int* first, int* last)
+{
+    if (group < 0 || group >= kRadioGroups) return false;
+    *first = kRadioRanges[group].first;
+    *last = kRadioRanges[group].last;
+    return true;
+}
+
 bool SetPageRadio(int control)
 {
     int group = RadioGroupOf(control);
@@ -149,8 +157,9 @@ void ClearReportText() { g_PageData.report[0] = '\0'; }
 
 bool AppendReportText(const char* text)
 {
+    if (!text) return true;
     size_t used = strlen(g_PageData.report);
-    size_t length = text ? strlen(text) : 0;
+    size_t length = strlen(text);
     if (used + length >= sizeof g_PageData.report) return false;
     memcpy(g_PageData.report + used, text, length);
     g_PageData.report[used + length] = '\0';

@@ -76,6 +76,8 @@ const PageControlState* GetPageControlState(int control);
 
 // The radio group that a control belongs to, or -1.
 int RadioGroupOf(int control);
+// The first and last control number of a radio group; false for a number that is no group.
+bool GetRadioGroupRange(int group, int* first, int* last);
 // Checks control in its group; false when it belongs to no group.
 bool SetPageRadio(int control);
 void ClearPageRadio(RadioGroup group);

@@ -1,6 +1,11 @@
 #pragma once
 // Resource and control numbers of setup.exe, grouped by dialog. The numbers are fixed: the
-// dialog procedure, the pages and the end-to-end tests find controls by them.
+// dialog procedure, the pages and the end-to-end tests find controls by them. setup.rc follows
+// the order of this header.
+//
+// No control of ours has the number 0xFFFF (-1): that is the text of a system message box, by
+// which the end-to-end tests tell a message box from one of our dialogs. Labels and rules that
+// no code touches take numbers from 6001 on instead.
 
 // ---- Icons, cursor, bitmaps
 #define IDI_SETUP 300               // the program's icon, also the class icon of the pages
@@ -50,27 +55,33 @@
 #define IDC_GROUP_AUTOSTART 1045
 #define IDC_LINK_PROGRAM 1047       // link: the program of message 5003 in the install directory
 #define IDC_LINK_README 1048        // link: the readme file in the program directory
-#define IDC_EDIT_PATH 2000          // first edit field (install path, SPID)
+#define IDC_EDIT_PATH 2000          // first edit field (install path, SPID, the help text)
 #define IDC_EDIT_SECOND 2001        // second edit field (directory number)
 #define IDC_GROUP_FIRST 3000        // group captions 3000 and 3001
 #define IDC_GROUP_SECOND 3001
 #define IDC_LOGO_BITMAP 3001        // the logo windows' picture control
 #define IDC_TEXT_TITLE 5000         // static texts 5000 to 5009, 5011 to 5013
 #define IDC_TEXT_FIRST 5001
+#define IDC_TEXT_SECOND 5002
+#define IDC_TEXT_THIRD 5003
+#define IDC_TEXT_FOURTH 5004
+#define IDC_TEXT_FIFTH 5005
+// Labels and rules of our own layout, which no code reads or writes.
+#define IDC_LABEL_CONTROLLER 6001   // "Controller :" before the number 1004
+#define IDC_RULE_BUTTONS 6002       // the etched line above the row of buttons
+#define IDC_LABEL_FIRST_EDIT 6003   // the label before edit field 2000
+#define IDC_LABEL_SECOND_EDIT 6004  // the label before edit field 2001
+#define IDC_WAIT_ICON 6005          // the wait window's icon
 
-// ---- Mode page 123
-#define IDC_RADIO_INSTALL 451
-#define IDC_RADIO_DEINSTALL 452
+// ---- Welcome page 101: Help, Next, Cancel, texts 5000 and 5001, icon, readme link, logo area
 
-// ---- Autostart page 128
-#define IDC_RADIO_AUTOSTART_ON 453
-#define IDC_RADIO_AUTOSTART_OFF 454
+// ---- Install path page 103: edit 2000 with Browse 3, texts 5000 and 5001, list 1025, 1004
 
-// ---- Controller page 117 (and the COM port page)
-#define IDC_INFO 407
-#define IDC_RADIO_CONTROLLER1 455   // 455 to 458: controllers 1 to 4; on the COM port page COM1 to COM4
-#define IDC_RADIO_CONTROLLER4 458
-#define IDC_RADIO_NEW_CONTROLLER 459
+// ---- Logo windows 104 (CAPI), 133 (PCI), 1538 (USB): picture control 3001, no caption
+
+// ---- Protocol pages 111 and 134
+#define IDC_RADIO_OPTION_FIRST 4001 // 4001 to 4003 (111) or 4005 (134); hidden up to 4015
+#define IDC_RADIO_OPTION_LAST 4015
 
 // ---- I/O address and interrupt page 115
 #define IDC_RADIO_IO_FIRST 460      // 460 to 463
@@ -78,6 +89,26 @@
 #define IDC_RADIO_IRQ_FIRST 464     // 464 to 472
 #define IDC_RADIO_IRQ_LAST 472
 
-// ---- Protocol pages 111 and 134
-#define IDC_RADIO_OPTION_FIRST 4001 // 4001 to 4003 (111) or 4005 (134); hidden up to 4015
-#define IDC_RADIO_OPTION_LAST 4015
+// ---- Controller page 117 (and the COM port page)
+#define IDC_INFO 407
+#define IDC_RADIO_CONTROLLER1 455   // 455 to 458: controllers 1 to 4; on the COM port page COM1 to COM4
+#define IDC_RADIO_CONTROLLER4 458
+#define IDC_RADIO_NEW_CONTROLLER 459
+
+// ---- Delete success page 121: texts 5000 and 5001, icon, Back, Next, Cancel
+
+// ---- Mode page 123
+#define IDC_RADIO_INSTALL 451
+#define IDC_RADIO_DEINSTALL 452
+
+// ---- Help dialog 127: the help text in edit field 2000 (read-only), OK, icon, text 5000
+
+// ---- Autostart page 128
+#define IDC_RADIO_AUTOSTART_ON 453
+#define IDC_RADIO_AUTOSTART_OFF 454
+
+// ---- SPID and directory number page 129: edit fields 2000 (SPID) and 2001 (directory number)
+
+// ---- Controller information page 130: OK, report list 1036, list 1025, text 5000, icon
+
+// ---- Wait window 135: text 1028

@@ -2,7 +2,9 @@
 // switches that end start-up early, and the controllers that the maker's library reports.
 #include <gtest/gtest.h>
 
+#include "app/res/resource.h"
 #include "scenario.h"
+#include "windowdriver.h"
 #include "support/testmedium.h"
 #include "support/testutil.h"
 
@@ -25,12 +27,14 @@ TEST(DriverModel, WdmDriversNeedWindows2000)
         SCOPED_TRACE(c.version);
         Scenario scenario(c.version);
         scenario.SetIniValue("Setup", "Driver", "wdm");
-        if (!c.accepted) scenario.Answer(IDOK);
+        if (c.accepted)
+            scenario.LeaveAtWelcome();
+        else
+            scenario.Answer(IDOK);
         SetupRun run = scenario.Run("-Log");
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(c.accepted ? 0u : static_cast<DWORD>(-1), run.exitCode);
-        std::vector<std::string> expected;
-        if (!c.accepted) expected.push_back(scenario.Message(1050));
+        std::vector<std::string> expected{scenario.Message(c.accepted ? 500 : 1050)};
         EXPECT_EQ(expected, run.boxes);
         EXPECT_TRUE(Has(run.log, "Driver: 'wdm'")) << run.log;
     }
@@ -41,6 +45,7 @@ TEST(DriverModel, Windows98AcceptsWdmDrivers)
     Scenario scenario("win98");
     scenario.SetIniValue("Setup", "OS", "win98");
     scenario.SetIniValue("Setup", "Driver", "wdm");
+    scenario.LeaveAtWelcome();
     SetupRun run = scenario.Run("-Log");
     ASSERT_FALSE(run.timedOut);
     EXPECT_TRUE(Has(run.log, "Betriebssystem: >>>> Win98 <<<<")) << run.log;
@@ -60,10 +65,20 @@ TEST(Switches, RestoreIsRecognisedInAnyCaseAndWritesNoLog)
 TEST(Switches, HelpEndsStartUp)
 {
     Scenario scenario("nt40");
+    // The help dialog shows the usage (message 601); the user closes it with OK.
+    std::vector<std::string> helpTexts;
+    scenario.WhileRunning([&](DWORD processId) {
+        HWND help = zevtest::FindProgramDialog(processId, IDD_HELP);
+        if (!help) return;
+        helpTexts.push_back(zevtest::ControlText(help, IDC_EDIT_PATH));
+        zevtest::ClickControl(help, IDC_NEXT);
+    });
     SetupRun run = scenario.Run("-Log -?");
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(static_cast<DWORD>(-1), run.exitCode);
     EXPECT_TRUE(run.boxes.empty());  // "-?" is no wrong command line
+    ASSERT_FALSE(helpTexts.empty());
+    EXPECT_EQ(scenario.Message(601), helpTexts[0]);
     EXPECT_TRUE(Has(run.log, "InfoOpen: ' -?'")) << run.log;
     EXPECT_TRUE(Has(run.log, "ShowHelp 601")) << run.log;
 }
@@ -83,6 +98,7 @@ TEST(Switches, TestModeRunsTheChecksAndShowsNoPage)
 TEST(Medium, EveryKeyOfSetupIniIsLogged)
 {
     Scenario scenario("nt40");
+    scenario.LeaveAtWelcome();
     SetupRun run = scenario.Run("-Log");
     ASSERT_FALSE(run.timedOut);
     for (const char* line : {"CIniInfo::GetInformation '", "AddText: 'CAPI 2.0", "MainText: ''", "IDriver: 'C:\\ZEV\\ISDN'",
@@ -102,6 +118,7 @@ TEST(Controllers, TheDumpShowsWhatTheMakersLibraryReports)
         "[Slot0]\r\nType=36\r\nIoBase=0x300\r\nIrq=5\r\nProtocol=NI1\r\nSPID1=0123\r\nDN1=5550123\r\n"
         "[Slot1]\r\nType=36\r\nIoBase=0x320\r\nIrq=10\r\nDisabled=1\r\n"
         "[Card300]\r\nSerial=SN-4711\r\n");
+    scenario.LeaveAtWelcome();
     SetupRun run = scenario.Run("-Log");
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(0u, run.exitCode);

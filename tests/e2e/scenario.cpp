@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "windowdriver.h"
+
+#include "app/res/resource.h"
+
 #include "infra/environment.h"
 #include "infra/msglookup.h"
 #include "infra/strtable.h"
@@ -43,7 +47,9 @@ BOOL CALLBACK CollectBoxes(HWND window, LPARAM param)
     GetWindowThreadProcessId(window, &owner);
     char className[64] = "";
     GetClassNameA(window, className, sizeof className);
-    if (owner == search->processId && strcmp(className, "#32770") == 0 && IsWindowVisible(window))
+    // The program's own dialogs (pages, logos, the wait window) are of the same class.
+    if (owner == search->processId && strcmp(className, "#32770") == 0 && IsWindowVisible(window) &&
+        IsMessageBox(window))
         search->boxes.push_back(window);
     return TRUE;
 }
@@ -85,6 +91,7 @@ Scenario::Scenario(const std::string& version)
 Scenario::~Scenario()
 {
     ExpectAllAnswersUsed();
+    ExpectAllPagesShown();
     RegDeleteKeyA(HKEY_CURRENT_USER, kAppDefaults);
     RemoveTree(m_Medium);
 }
@@ -166,6 +173,66 @@ void Scenario::ExpectAllAnswersUsed()
     m_Answers.clear();
 }
 
+void Scenario::ExpectPage(int templateNumber, std::function<void(HWND page)> act)
+{
+    m_Pages.push_back({templateNumber, std::move(act)});
+}
+
+void Scenario::LeaveAtWelcome()
+{
+    ExpectPage(IDD_WELCOME, [](HWND page) { ClickControl(page, IDC_CANCEL_PAGE); });
+    Answer(IDYES);
+}
+
+namespace {
+
+// The wizard's pages, told from the program's other dialogs (logos, wait window, help, copy
+// dialog, directory chooser), which come and go on their own.
+bool IsWizardPage(int templateNumber)
+{
+    switch (templateNumber) {
+    case IDD_WELCOME: case IDD_INSTALL_PATH: case IDD_PROTOCOL3: case IDD_IO_IRQ: case IDD_CONTROLLER:
+    case IDD_DELETE_SUCCESS: case IDD_MODE: case IDD_AUTOSTART: case IDD_SPID_DN: case IDD_CONTROLLER_INFO:
+    case IDD_PROTOCOL5:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool Scenario::DrivePages(DWORD processId, SetupRun& run)
+{
+    for (HWND dialog : ProgramDialogs(processId)) {
+        int templateNumber = TemplateOf(dialog);
+        if (!IsWizardPage(templateNumber) || dialog == m_ActedOn) continue;
+        // A modal page is alone: one new page per look.
+        run.pages.push_back(templateNumber);
+        if (m_Pages.empty() || m_Pages.front().templateNumber != templateNumber) {
+            ADD_FAILURE() << "page " << templateNumber << " \"" << WindowTextOf(dialog) << "\" came, but the script expects "
+                          << (m_Pages.empty() ? std::string("no more pages") : "page " + std::to_string(m_Pages.front().templateNumber));
+            run.unexpectedPage = true;
+            return false;
+        }
+        std::function<void(HWND)> act = std::move(m_Pages.front().act);
+        m_Pages.erase(m_Pages.begin());
+        m_ActedOn = dialog;
+        if (act) act(dialog);
+        return true;
+    }
+    return true;
+}
+
+void Scenario::ExpectAllPagesShown()
+{
+    if (m_Pages.empty()) return;
+    std::string left;
+    for (const PageStep& step : m_Pages) left += " " + std::to_string(step.templateNumber);
+    ADD_FAILURE() << m_Pages.size() << " scripted page(s) never shown:" << left;
+    m_Pages.clear();
+}
+
 namespace {
 
 // The controller info object as setup.exe makes it on the medium: the message table from the
@@ -220,9 +287,16 @@ SetupRun Scenario::Run(const std::string& arguments, DWORD timeoutMs)
         return run;
     }
     DWORD waited = 0;
+    m_ActedOn = nullptr;
     while (WaitForSingleObject(process, 100) == WAIT_TIMEOUT) {
         for (const std::string& text : AnswerBoxes(processId, &run.captions)) run.boxes.push_back(text);
+        if (m_WhileRunning) m_WhileRunning(processId);
         waited += 100;
+        if (!DrivePages(processId, run)) {
+            TerminateProcess(process, 98);
+            WaitForSingleObject(process, 5000);
+            break;
+        }
         if (waited >= timeoutMs) {
             TerminateProcess(process, 99);
             WaitForSingleObject(process, 5000);
@@ -234,6 +308,7 @@ SetupRun Scenario::Run(const std::string& arguments, DWORD timeoutMs)
     CloseHandle(process);
     run.log = ReadText(LogPath());
     ExpectAllAnswersUsed();
+    ExpectAllPagesShown();
     return run;
 }
 

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct SetupRun {
     std::vector<std::string> boxes;     // texts of the message boxes, in order
     std::vector<std::string> captions;  // their captions
     std::string log;                    // zev.log in the Windows directory afterwards
+    std::vector<int> pages;             // template numbers of the wizard pages seen, in order
+    bool unexpectedPage = false;        // a page came that the script did not expect (run ended)
 };
 
 class Scenario {
@@ -39,7 +42,19 @@ public:
     // the end of that run.
     void Answer(int button) { m_Answers.push_back(button); }
 
+    // The next wizard page of the runs must be templateNumber; act drives it (read it, set its
+    // controls, click a button: windowdriver.h). Strict as the answers: a page shown that the
+    // script does not expect next fails the test and ends the run at once (no page is left
+    // waiting for a user who is not there); expected pages that never came fail at the end.
+    void ExpectPage(int templateNumber, std::function<void(HWND page)> act);
+    // The usual end of a run that only looks at start-up: Cancel on the welcome page and Yes to
+    // the question whether to end setup.
+    void LeaveAtWelcome();
+
     SetupRun Run(const std::string& arguments, DWORD timeoutMs = 60000);
+    // Called about every 100 milliseconds while a run waits for setup.exe, after its message
+    // boxes were answered: the place to look at and drive its dialogs (windowdriver.h).
+    void WhileRunning(std::function<void(DWORD processId)> look) { m_WhileRunning = std::move(look); }
     // The current directory of the next runs (default: the medium folder).
     void SetCurrentDirectory(const std::string& dir) { m_CurrentDir = dir; }
     // Starts setup.exe without waiting (for the tests of the single-instance handshake).
@@ -47,6 +62,10 @@ public:
     // Answers the message boxes of process id that are shown now, from the script; returns
     // their texts (and adds their captions to captions when given).
     std::vector<std::string> AnswerBoxes(DWORD processId, std::vector<std::string>* captions = nullptr);
+    // Acts on a page of process id that came since the last look, from the page script (adding
+    // it to run.pages); false when the page was not expected: the test has failed and the
+    // process must be ended.
+    bool DrivePages(DWORD processId, SetupRun& run);
     // Fails the test for every scripted answer left unused, and forgets them.
     void ExpectAllAnswersUsed();
 
@@ -62,8 +81,16 @@ public:
 private:
     int ScriptedButton(HWND box, const std::string& text);
     std::string m_Medium;
+    struct PageStep {
+        int templateNumber;
+        std::function<void(HWND page)> act;
+    };
+    void ExpectAllPagesShown();
     std::vector<int> m_Answers;
+    std::vector<PageStep> m_Pages;
+    HWND m_ActedOn = nullptr;  // the page acted on last: not acted on again while it is shown
     std::string m_CurrentDir;
+    std::function<void(DWORD processId)> m_WhileRunning;
 };
 
 }  // namespace zevtest

@@ -28,7 +28,10 @@ TEST_P(StartupOnEachSystem, LogNamesTheSystem)
 {
     const VersionCase& c = GetParam();
     Scenario scenario(c.wineVersion);
-    if (!c.accepted) scenario.Answer(IDOK);
+    if (c.accepted)
+        scenario.LeaveAtWelcome();
+    else
+        scenario.Answer(IDOK);
     SetupRun run = scenario.Run("-Log");
     ASSERT_FALSE(run.timedOut);
     EXPECT_TRUE(Has(run.log, std::string("Betriebssystem: >>>> ") + c.osName + " <<<<")) << run.log;
@@ -37,7 +40,8 @@ TEST_P(StartupOnEachSystem, LogNamesTheSystem)
     EXPECT_TRUE(Has(run.log, "\nclosed ")) << run.log;
     if (c.accepted) {
         EXPECT_EQ(0u, run.exitCode);
-        EXPECT_TRUE(run.boxes.empty());
+        EXPECT_EQ(std::vector<int>{101}, run.pages);
+        EXPECT_EQ(std::vector<std::string>{scenario.Message(500)}, run.boxes);  // whether to end setup
         EXPECT_TRUE(Has(run.log, "ShowAllCtrl()..."));
     } else {
         EXPECT_EQ(static_cast<DWORD>(-1), run.exitCode);  // the medium wants Windows NT
@@ -96,10 +100,11 @@ TEST(Startup, WrongCommandLineIsShownAndStartUpGoesOn)
 {
     Scenario scenario("nt40");
     scenario.Answer(IDOK);
+    scenario.LeaveAtWelcome();
     SetupRun run = scenario.Run("-Log stray");
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(0u, run.exitCode);
-    EXPECT_EQ(std::vector<std::string>{"CmdLine Error:' stray'"}, run.boxes);
+    EXPECT_EQ((std::vector<std::string>{"CmdLine Error:' stray'", scenario.Message(500)}), run.boxes);
     EXPECT_TRUE(Has(run.log, "Programm Modus: InstallMode"));
 }
 
@@ -129,17 +134,25 @@ TEST(Startup, SecondStartBringsTheFirstToTheFrontAndEnds)
     GetWindowThreadProcessId(GetForegroundWindow(), &foregroundOwner);
     EXPECT_EQ(firstId, foregroundOwner);
 
-    // Answer the first instance's box; it then runs to its end.
+    // Answer the first instance's box; it then runs to its welcome page, and is left there.
     scenario.Answer(IDOK);
+    scenario.LeaveAtWelcome();
     std::vector<std::string> boxes;
+    SetupRun firstRun;
     for (int i = 0; i < 100 && WaitForSingleObject(first, 100) == WAIT_TIMEOUT; ++i) {
         for (const std::string& text : scenario.AnswerBoxes(firstId)) boxes.push_back(text);
+        if (!scenario.DrivePages(firstId, firstRun)) break;
+    }
+    if (WaitForSingleObject(first, 0) == WAIT_TIMEOUT) {
+        ADD_FAILURE() << "the first instance did not end";
+        TerminateProcess(first, 99);
+        WaitForSingleObject(first, 5000);
     }
     DWORD exitCode = 1;
     GetExitCodeProcess(first, &exitCode);
     CloseHandle(first);
     EXPECT_EQ(0u, exitCode);
-    EXPECT_EQ(std::vector<std::string>{"CmdLine Error:' stray'"}, boxes);
+    EXPECT_EQ((std::vector<std::string>{"CmdLine Error:' stray'", scenario.Message(500)}), boxes);
 }
 
 // The refusals of start-up that end it with -1, each with the message it must show.
@@ -272,7 +285,10 @@ TEST(Refusals, ProgramPathOf255CharactersOrMore)
         ASSERT_EQ(c.programPath, scenario.MediumDir().size() + std::string("setup.exe").size());
         ASSERT_TRUE(zevtest::PathExists(scenario.MediumDir() + "setup.exe"));
         scenario.SetCurrentDirectory(other.Path());
-        if (c.refused) scenario.Answer(IDOK);
+        if (c.refused)
+            scenario.Answer(IDOK);
+        else
+            scenario.LeaveAtWelcome();
         SetupRun run = scenario.Run(c.arguments);
         ASSERT_FALSE(run.timedOut);
         if (c.refused) {
@@ -282,7 +298,7 @@ TEST(Refusals, ProgramPathOf255CharactersOrMore)
             EXPECT_EQ("", run.log);  // refused before the log was opened
         } else {
             EXPECT_EQ(0u, run.exitCode);
-            EXPECT_TRUE(run.boxes.empty());
+            EXPECT_EQ(std::vector<std::string>{scenario.Message(500)}, run.boxes);
             EXPECT_TRUE(Has(run.log, "ShowAllCtrl()...")) << run.log;  // every start-up check passed
         }
     }

@@ -1,0 +1,94 @@
+// The short message pumps that keep the windows alive during long steps, and the flush of one
+// message number.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <vector>
+
+#include "app/pump.h"
+
+namespace {
+
+std::vector<UINT> g_Dispatched;
+
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message >= WM_USER) g_Dispatched.push_back(message);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A hidden window of the test's own that records the user messages dispatched to it.
+class Recorder {
+public:
+    Recorder()
+    {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = RecordingProc;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "ZevTestPump";
+        RegisterClassA(&windowClass);
+        m_Window = CreateWindowA("ZevTestPump", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        g_Dispatched.clear();
+    }
+    ~Recorder() { DestroyWindow(m_Window); }
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+    HWND Get() const { return m_Window; }
+    void Post(std::initializer_list<UINT> messages) const
+    {
+        for (UINT message : messages) PostMessageA(m_Window, message, 0, 0);
+    }
+    // The messages still queued for the window, in order (taken from the queue).
+    std::vector<UINT> Queued() const
+    {
+        std::vector<UINT> queued;
+        MSG msg;
+        while (PeekMessageA(&msg, m_Window, WM_USER, 0xFFFF, PM_REMOVE)) queued.push_back(msg.message);
+        return queued;
+    }
+private:
+    HWND m_Window;
+};
+
+TEST(PumpMessages, DispatchesAllButTheCopySteps)
+{
+    Recorder window;
+    window.Post({1028, 1029, 1030, 1038, 1039});
+    PumpMessages(50);
+    EXPECT_EQ((std::vector<UINT>{1028, 1030, 1039}), g_Dispatched);
+    EXPECT_EQ((std::vector<UINT>{1029, 1038}), window.Queued());
+}
+
+TEST(PumpMessages, WithoutRemovingOnlyLooks)
+{
+    Recorder window;
+    window.Post({1028, 1030});
+    PumpMessages(30, false);
+    EXPECT_TRUE(g_Dispatched.empty());
+    EXPECT_EQ((std::vector<UINT>{1028, 1030}), window.Queued());
+}
+
+TEST(PumpMessagesUntil, StopsRightAfterMessage1036)
+{
+    Recorder window;
+    window.Post({1029, 1036, 1040});
+    DWORD start = GetTickCount();
+    PumpMessagesUntil(5000);
+    EXPECT_LT(GetTickCount() - start, 2000u);
+    EXPECT_EQ((std::vector<UINT>{1029, 1036}), g_Dispatched);  // no exceptions here
+    EXPECT_EQ((std::vector<UINT>{1040}), window.Queued());
+}
+
+TEST(FlushMessages, RemovesOnlyThatNumberForThatWindow)
+{
+    Recorder window, other;
+    window.Post({1040, 1041, 1040});
+    other.Post({1040});
+    FlushMessages(window.Get(), 1040);
+    EXPECT_EQ((std::vector<UINT>{1041}), window.Queued());
+    EXPECT_EQ((std::vector<UINT>{1040}), other.Queued());
+    EXPECT_TRUE(g_Dispatched.empty());
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// The windows of another process (setup.exe), read and driven from outside as a user would:
+// which of the program's dialogs is shown, what its controls hold, and clicks, checks and typing.
+// Texts cross the process boundary as wide characters (an ANSI list box text does not).
+// Clicks are posted, so that a click that opens a modal dialog does not hold the driver.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace zevtest {
+
+// A system message box (its text is control 0xFFFF; no dialog of the program has that number).
+bool IsMessageBox(HWND window);
+// The visible dialogs of the process that are not message boxes.
+std::vector<HWND> ProgramDialogs(DWORD processId);
+// The template a dialog of the program was made from, told by its controls (0: not ours).
+int TemplateOf(HWND dialog);
+// The visible dialog of the process made from the template, or null.
+HWND FindProgramDialog(DWORD processId, int templateNumber);
+
+std::string WindowTextOf(HWND window);
+std::string ControlText(HWND dialog, int control);
+std::vector<std::string> ListEntriesOf(HWND dialog, int control);
+bool IsControlChecked(HWND dialog, int control);
+bool IsControlEnabled(HWND dialog, int control);
+bool IsControlVisible(HWND dialog, int control);
+
+// A click on a button (Next, Back, Cancel, Info...) or a link.
+void ClickControl(HWND dialog, int control);
+// Checks a radio button or check box as a click would (the others of its group cleared).
+void CheckControl(HWND dialog, int control);
+void TypeText(HWND dialog, int control, const std::string& text);
+
+}  // namespace zevtest
