@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "infra/debugfile.h"
@@ -210,16 +211,51 @@ int WriteTestInDrive(const char* drive)
 
 // UTisRO on a missing path: creates and removes path itself. 0 when that works, else the
 // system's error code.
+// The directories of path that do not exist yet, deepest first: path itself, then its parents
+// up to the first one that exists (or the drive). False when path is too long to test.
+bool MissingDirectories(const char* path, std::vector<std::string>* missing)
+{
+    char current[MAX_PATH];
+    if (!CopyText(current, sizeof current, path)) return false;
+    // "C:\A\B\" names C:\A\B (a final byte 0x5C that ends a double-byte character is kept).
+    size_t end = strlen(current);
+    while (end > 1 && current[end - 2] != ':' && FindLastBackslash(current) == current + end - 1) current[--end] = '\0';
+    // On a drive that does not exist only the path itself is tried: its error is the answer.
+    bool driveExists = true;
+    if (current[0] && current[1] == ':') {
+        const char root[] = {current[0], ':', '\\', '\0'};
+        driveExists = GetFileAttributesA(root) != INVALID_FILE_ATTRIBUTES;
+    }
+    for (;;) {
+        size_t length = strlen(current);
+        if (length == 0 || current[length - 1] == ':' || GetFileAttributesA(current) != INVALID_FILE_ATTRIBUTES) break;
+        missing->push_back(current);
+        if (!driveExists) break;
+        char* last = const_cast<char*>(FindLastBackslash(current));
+        if (!last) break;
+        *last = '\0';
+    }
+    return true;
+}
+
+// UTisRO on a path that does not exist: creates it as a directory, with the parents that are
+// missing as well (the installation creates them too, so a new folder below a new folder is a
+// place that can be written), and removes all it created again. 0 when that works, else the
+// system's error code of the directory that could not be created.
 int CreateTestOfPath(const char* path)
 {
-    if (IsBlank(path) || !CreateDirectoryA(path, nullptr)) {
-        int error = IsBlank(path) ? ERROR_INVALID_NAME : static_cast<int>(GetLastError());
-        DebugLog().PrintLine("UTisRO()::e");
-        return error;
+    std::vector<std::string> missing;
+    int error = IsBlank(path) ? ERROR_INVALID_NAME : MissingDirectories(path, &missing) ? 0 : ERROR_FILENAME_EXCED_RANGE;
+    size_t created = 0;
+    for (auto dir = missing.rbegin(); error == 0 && dir != missing.rend(); ++dir) {
+        if (CreateDirectoryA(dir->c_str(), nullptr))
+            ++created;
+        else
+            error = static_cast<int>(GetLastError());
     }
-    DebugLog().PrintLine("UTisRO()::d");
-    RemoveDirectoryA(path);
-    return 0;
+    for (size_t i = missing.size() - created; i < missing.size(); ++i) RemoveDirectoryA(missing[i].c_str());
+    DebugLog().PrintLine(error == 0 ? "UTisRO()::d" : "UTisRO()::e");
+    return error;
 }
 
 }  // namespace

@@ -332,12 +332,41 @@ TEST_F(UTisROTest, MissingPathThatCanBeCreatedGivesZeroAndIsRemovedAgain)
     EXPECT_EQ(std::vector<std::string>{"UTisRO()::d"}, LogLines(log));
 }
 
+TEST_F(UTisROTest, AMissingPathWithMissingParentsCanBeWrittenWhenTheyCanBeCreated)
+{
+    // The medium's install directory on a fresh system: C:\ZEV\ISDN while C:\ZEV is missing too.
+    for (const char* path : {"ZEV\\ISDN", "ZEV\\ISDN\\", "a\\b\\c"}) {
+        SCOPED_TRACE(path);
+        CapturedLog log;
+        EXPECT_EQ(0, Check("C:", dir.File(path)));
+        EXPECT_FALSE(isSystemError);
+        EXPECT_FALSE(PathExists(dir.File("ZEV")));  // every directory of the test is gone again
+        EXPECT_FALSE(PathExists(dir.File("a")));
+        EXPECT_EQ(std::vector<std::string>{"UTisRO()::d"}, LogLines(log));
+    }
+}
+
 TEST_F(UTisROTest, MissingPathThatCannotBeCreatedGivesTheSystemError)
 {
+    // A file where a parent directory would have to be made: the parents made before it are
+    // removed again.
+    CreateDirectoryA(dir.File("a").c_str(), nullptr);
+    dir.Write("a\\file", "x");
+    const struct { std::string path; int error; } cases[] = {
+        {dir.File("a\\file\\sub"), ERROR_PATH_NOT_FOUND},
+        {dir.File("new\\bad<name"), ERROR_INVALID_NAME},  // "new" was made, and is removed again
+        {dir.File("new\\" + std::string(MAX_PATH, 'x')), ERROR_FILENAME_EXCED_RANGE},
+        {"Q:\\ZEV\\ISDN", ERROR_PATH_NOT_FOUND},  // a drive that does not exist
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        CapturedLog log;
+        EXPECT_EQ(c.error, Check("C:", c.path));
+        EXPECT_TRUE(isSystemError);
+        EXPECT_EQ(std::vector<std::string>{"UTisRO()::e"}, LogLines(log));
+        EXPECT_FALSE(PathExists(dir.File("new")));
+    }
     CapturedLog log;
-    EXPECT_EQ(ERROR_PATH_NOT_FOUND, Check("C:", dir.File("no\\parent")));
-    EXPECT_TRUE(isSystemError);
-    EXPECT_EQ(std::vector<std::string>{"UTisRO()::e"}, LogLines(log));
     EXPECT_NE(0, UTisRO("C:", "", nullptr));  // a blank path cannot be created; no out needed
 }
 
