@@ -106,7 +106,11 @@ public:
     explicit MeasuringDc(HWND window) : m_Window(window), m_Dc(GetDC(window))
     {
         if (!m_Dc) return;
-        m_OldFont = SelectObject(m_Dc, GetStockObject(ANSI_VAR_FONT));
+        // Measured in the font the list draws with (a page's list has the page's font, which
+        // can be wider than the system's variable-width font: lines measured in that one run
+        // past the list's edge); the system's variable-width font for a list without a font.
+        HGDIOBJ listFont = reinterpret_cast<HGDIOBJ>(SendMessageA(window, WM_GETFONT, 0, 0));
+        m_OldFont = SelectObject(m_Dc, listFont ? listFont : GetStockObject(ANSI_VAR_FONT));
         SetBkMode(m_Dc, TRANSPARENT);
     }
     ~MeasuringDc()

@@ -147,12 +147,15 @@ TEST(ModelessWindows, AWindowThatCannotBeCreatedIsNullAndLogged)
 // variable-width font, as the fillers measure them.
 class TestList {
 public:
-    TestList(int width, int height)
+    // font: the list's own font (as a page gives its lists), measured in; none: the system's
+    // variable-width font is measured in.
+    TestList(int width, int height, HFONT font = nullptr)
     {
         m_List = CreateWindowA("LISTBOX", "", WS_POPUP | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 10, 10,
                                width, height, nullptr, nullptr, Instance(), nullptr);
+        if (font) SendMessageA(m_List, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         m_Dc = GetDC(m_List);
-        m_Old = SelectObject(m_Dc, GetStockObject(ANSI_VAR_FONT));
+        m_Old = SelectObject(m_Dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(ANSI_VAR_FONT));
     }
     ~TestList()
     {
@@ -205,6 +208,23 @@ TEST(FillWrappedList, LinesFitTheListAndKeepEveryWord)
         std::string longer = lines[i] + " " + lines[i + 1].substr(0, lines[i + 1].find(' '));
         EXPECT_GT(list.Width(longer), 220 - 10) << longer;
     }
+}
+
+TEST(FillWrappedList, LinesAreMeasuredInTheFontTheListDrawsWith)
+{
+    // A font much wider than the system's variable-width one: lines measured in that one would
+    // run past the list's edge.
+    HFONT wide = CreateFontA(-24, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, nullptr);
+    ASSERT_NE(nullptr, wide);
+    {
+        TestList list(220, 2000, wide);
+        FillWrappedList(list.Get(), kLongText);
+        std::vector<std::string> lines = ListEntries(list.Get());
+        EXPECT_EQ(kLongText, Joined(lines));
+        for (const std::string& line : lines) EXPECT_LE(list.Width(line), 220 - 10) << line;
+    }
+    DeleteObject(wide);
 }
 
 TEST(FillWrappedList, AListTooLowForTheTextLeavesRoomForTheScrollBar)
