@@ -233,7 +233,12 @@ void ShootComPort(const Shooter& shooter)
     scenario.SetIniValue("Setup", "CardType", "GSMserial");
     scenario.ExpectPage(IDD_WELCOME, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
     scenario.ExpectPage(IDD_MODE, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
-    scenario.ExpectPage(IDD_INSTALL_PATH, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+    // A directory whose parent exists: the medium's proposal C:\ZEV\ISDN is refused while C:\ZEV
+    // does not exist.
+    scenario.ExpectPage(IDD_INSTALL_PATH, [](HWND page) {
+        zevtest::TypeText(page, IDC_EDIT_PATH, "C:\\zevtest\\e2e-install");
+        zevtest::ClickControl(page, IDC_NEXT);
+    });
     scenario.ExpectPage(IDD_CONTROLLER, shooter.Shoot(IDD_CONTROLLER, "comport", IDC_CANCEL_PAGE));
     scenario.Answer(IDYES);
     SetupRun run = scenario.Run("");
