@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "app/res/resource.h"
+#include "installedcontroller.h"
 #include "scenario.h"
-#include "support/regscratch.h"
 #include "support/testutil.h"
 #include "windowdriver.h"
 
 using zevtest::Scenario;
+using zevtest::InstalledController;
 using zevtest::SetupRun;
 
 namespace {
@@ -36,61 +37,6 @@ void UseIsaMediumWithUsaProtocols(Scenario& scenario)
     scenario.SetIniValue("Setup", "CardType", "R3at");
     scenario.SetIniValue("Setup", "AddInfo0", "2");
 }
-
-// Controller 1, an R3 at I/O address 0x150 with interrupt 10, configured by an earlier run of
-// setup in the prefix's registry (where the maker's configuration library finds it too), its
-// software installed in installPath. Everything created is removed again.
-class InstalledController {
-public:
-    explicit InstalledController(const std::string& installPath)
-        : m_HadSoftwareRoot(KeyExists("SOFTWARE\\ZEV")), m_HadDriverKey(KeyExists(kDriverKey))
-    {
-        zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, std::string(kSoftKey) + "\\1");
-        SetText(kSoftKey, "Manufacturer", "ZEV ISDN Controller Software");
-        SetText(kSoftKey, "DriverName", "r3cbase");
-        SetText(kSoftKey, "InstallPath", installPath);
-        SetText(std::string(kSoftKey) + "\\1", "Protocol", "DSS1");
-        std::string parameters = std::string(kDriverKey) + "\\Parameters\\1";
-        zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, parameters);
-        SetText(parameters, "CardName", "R3at");
-        SetNumber(parameters, "IoBase", 0x150);
-        SetNumber(parameters, "Interrupt", 10);
-    }
-    ~InstalledController()
-    {
-        zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, m_HadSoftwareRoot ? kSoftKey : "SOFTWARE\\ZEV");
-        zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, m_HadDriverKey ? std::string(kDriverKey) + "\\Parameters\\1" : kDriverKey);
-    }
-    InstalledController(const InstalledController&) = delete;
-    InstalledController& operator=(const InstalledController&) = delete;
-
-private:
-    static constexpr const char* kSoftKey = "SOFTWARE\\ZEV\\ISDN\\1";
-    static constexpr const char* kDriverKey = "SYSTEM\\CurrentControlSet\\Services\\r3cbase";
-    static bool KeyExists(const std::string& path)
-    {
-        HKEY key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-        RegCloseKey(key);
-        return true;
-    }
-    static void SetText(const std::string& path, const char* name, const std::string& text)
-    {
-        HKEY key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1));
-        RegCloseKey(key);
-    }
-    static void SetNumber(const std::string& path, const char* name, DWORD number)
-    {
-        HKEY key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-        RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
-        RegCloseKey(key);
-    }
-    bool m_HadSoftwareRoot;
-    bool m_HadDriverKey;
-};
 
 // The install directory that a finished installation creates, removed at the end.
 class InstallDirCleanUp {
@@ -435,7 +381,7 @@ TEST_P(WizardWalk, CancelInTheMiddleEndsSetupAfterItsQuestion)
 
 INSTANTIATE_TEST_SUITE_P(Wine, WizardWalk,
                          ::testing::Values(WalkCase{"nt40", true, true}, WalkCase{"win2k", true, true},
-                                           WalkCase{"win2k", false, true}),
+                                           WalkCase{"nt40", false, false}, WalkCase{"win2k", false, true}),
                          CaseName);
 
 // Windows 98 installs the first controller itself: after the mode page, setup refuses with the

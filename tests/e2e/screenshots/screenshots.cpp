@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "app/res/resource.h"
+#include "installedcontroller.h"
 #include "scenario.h"
-#include "support/regscratch.h"
 #include "support/testutil.h"
 #include "windowdriver.h"
 
+using zevtest::InstalledController;
 using zevtest::Scenario;
 using zevtest::SetupRun;
 
@@ -91,47 +92,6 @@ public:
 
 private:
     Language m_Language;
-};
-
-// Controller 1, an R3 at 0x150 with interrupt 10, installed in installPath by an earlier run
-// (removed again at the end).
-class InstalledController {
-public:
-    explicit InstalledController(const std::string& installPath)
-    {
-        std::string soft = "SOFTWARE\\ZEV\\ISDN\\1";
-        zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, soft + "\\1");
-        SetText(soft, "Manufacturer", "ZEV ISDN Controller Software");
-        SetText(soft, "DriverName", "r3cbase");
-        SetText(soft, "InstallPath", installPath);
-        SetText(soft + "\\1", "Protocol", "DSS1");
-        std::string parameters = "SYSTEM\\CurrentControlSet\\Services\\r3cbase\\Parameters\\1";
-        zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, parameters);
-        SetText(parameters, "CardName", "R3at");
-        SetNumber(parameters, "IoBase", 0x150);
-        SetNumber(parameters, "Interrupt", 10);
-    }
-    ~InstalledController()
-    {
-        zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZEV");
-        zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\r3cbase");
-    }
-
-private:
-    static void SetText(const std::string& path, const char* name, const std::string& text)
-    {
-        HKEY key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1));
-        RegCloseKey(key);
-    }
-    static void SetNumber(const std::string& path, const char* name, DWORD number)
-    {
-        HKEY key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-        RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
-        RegCloseKey(key);
-    }
 };
 
 // An ISA controller beside an installed one, protocols of the United States: every page of an
