@@ -349,13 +349,18 @@ TEST_P(WizardWalk, Dss1NeedsNoSpidAndFinishesTheInstallation)
     ASSERT_EQ(1u, run.boxes.size());
     EXPECT_TRUE(EndsWith(run.boxes[0], scenario.Message(37) + "\n" + scenario.Message(1028))) << run.boxes[0];
     EXPECT_TRUE(Has(run.log, "InstallDlgSequence=1")) << run.log;
-    // The new controller is controller 2 beside an installed one, else 1, at the chosen values,
-    // with DSS1 and no SPID; the path typed with blanks is kept without them.
+    // What the installation writes back, as the dump after the files were copied shows it: the
+    // new controller is controller 2 beside an installed one, else 1, at the chosen values, with
+    // DSS1 and no SPID; the path typed with blanks is kept without them.
+    size_t closing = run.log.find("* InstallFiles() *");
+    ASSERT_NE(std::string::npos, closing) << run.log;
+    std::string written = run.log.substr(closing);
     std::string slot = c.controllerInstalled ? "1" : "0";
-    for (std::string line : {"\tAktController   :" + slot, std::string("\tBaseAddress     :300"),
-                             std::string("\tInterrupt       :11"), std::string("\tProtocol        :'DSS1'"),
-                             std::string("\tSPID            :''"), std::string("\tszInstallPath   :'") + kInstallDir + "'"})
-        EXPECT_TRUE(Has(run.log, line)) << line << "\n" << run.log;
+    for (std::string line : {"\tAktController   :" + slot, std::string("\tState           :New"),
+                             std::string("\tBaseAddress     :300"), std::string("\tInterrupt       :11"),
+                             std::string("\tProtocol        :'DSS1'"), std::string("\tSPID            :''"),
+                             std::string("\tszInstallPath   :'") + kInstallDir + "'"})
+        EXPECT_TRUE(Has(written, line)) << line << "\n" << written;
 }
 
 // Cancel on a page in the middle asks whether to end setup; Yes ends it there.
