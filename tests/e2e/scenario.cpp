@@ -10,6 +10,7 @@
 #include "infra/msglookup.h"
 #include "infra/strtable.h"
 #include "model/controllerinfo.h"
+#include "model/ctrltypes.h"
 #include "support/testutil.h"
 
 namespace zevtest {
@@ -72,7 +73,7 @@ std::string Scenario::WindowsDir()
     return dir;
 }
 
-Scenario::Scenario(const std::string& version)
+Scenario::Scenario(const std::string& version) : m_Version(version)
 {
     CreateDirectoryA("C:\\zevtest", nullptr);
     m_Medium = "C:\\zevtest\\e2e-medium\\";
@@ -239,9 +240,12 @@ namespace {
 // program directory, in the language that the medium's setup.ini asks for.
 class MediumInfo {
 public:
-    explicit MediumInfo(const std::string& medium) : m_PreviousDir(GetProgramDir()), m_Previous(g_ControllerList)
+    explicit MediumInfo(const std::string& medium, int osId = -1)
+        : m_PreviousDir(GetProgramDir()), m_Previous(g_ControllerList), m_PreviousOs(GetOsId())
     {
         SetProgramDir(medium.c_str());
+        // The type table of the system that setup.exe sees (none for an unknown one).
+        if (osId >= 0) SetOsId(osId);
         g_ControllerList = new CControllerInfo;
     }
     ~MediumInfo()
@@ -250,7 +254,10 @@ public:
         g_ControllerList = m_Previous;
         ReleaseStringRing();
         SetProgramDir(m_PreviousDir.c_str());
+        SetOsId(m_PreviousOs);
     }
+    // Reads the medium's setup.ini as start-up does, for the texts that depend on it.
+    void ReadSetupIni(const std::string& medium) { Info().CIniInfo::GetInformation((medium + "setup.ini").c_str()); }
     MediumInfo(const MediumInfo&) = delete;
     MediumInfo& operator=(const MediumInfo&) = delete;
     CControllerInfo& Info() { return *g_ControllerList; }
@@ -258,7 +265,19 @@ private:
     CapturedLog m_Log;  // the table needs a log object
     std::string m_PreviousDir;
     CControllerInfo* m_Previous;
+    int m_PreviousOs;
 };
+
+// The OS id that setup.exe finds under Wine's version name.
+int OsIdOf(const std::string& version)
+{
+    if (version == "win95") return Win95;
+    if (version == "win98") return Win98;
+    if (version == "nt351") return WinNT351;
+    if (version == "nt40") return WinNT40;
+    if (version == "win2k") return WinNT50;
+    return WinUnknown;
+}
 
 }  // namespace
 
@@ -266,6 +285,20 @@ std::string Scenario::Message(int id) const
 {
     MediumInfo medium(m_Medium);
     return GetStringByID(static_cast<unsigned>(id));
+}
+
+std::string Scenario::ShownMessage(int id) const
+{
+    MediumInfo medium(m_Medium, OsIdOf(m_Version));
+    medium.ReadSetupIni(m_Medium);
+    return GetStringByID(static_cast<unsigned>(id));
+}
+
+std::string Scenario::ProductTitle() const
+{
+    MediumInfo medium(m_Medium, OsIdOf(m_Version));
+    medium.ReadSetupIni(m_Medium);
+    return GetCtrlDisplayName(medium.Info().GetSetupCardType());
 }
 
 std::string Scenario::MessageTableError() const

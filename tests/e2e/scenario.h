@@ -72,6 +72,11 @@ public:
     // The text of message id from the message table of this scenario's medium, as setup.exe
     // shows it (same file and language; insert codes see no product title).
     std::string Message(int id) const;
+    // The text of message id as the pages of setup.exe show it: its inserts (product title,
+    // program group, manufacturer class) filled from the medium's setup.ini.
+    std::string ShownMessage(int id) const;
+    // The product title that the pages carry as their caption.
+    std::string ProductTitle() const;
     // The load error of that message table ("" when it loads).
     std::string MessageTableError() const;
 
@@ -80,6 +85,7 @@ public:
 
 private:
     int ScriptedButton(HWND box, const std::string& text);
+    std::string m_Version;
     std::string m_Medium;
     struct PageStep {
         int templateNumber;

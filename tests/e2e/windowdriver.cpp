@@ -126,6 +126,33 @@ bool IsControlVisible(HWND dialog, int control)
     return window && IsWindowVisible(window);
 }
 
+bool IsControlReadOnly(HWND dialog, int control)
+{
+    HWND window = GetDlgItem(dialog, control);
+    return window && (GetWindowLongW(window, GWL_STYLE) & ES_READONLY) != 0;
+}
+
+std::string ReadingOf(const std::string& text)
+{
+    std::string reading;
+    for (char c : text) {
+        bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        if (!blank)
+            reading += c;
+        else if (!reading.empty() && reading.back() != ' ')
+            reading += ' ';
+    }
+    if (!reading.empty() && reading.back() == ' ') reading.pop_back();
+    return reading;
+}
+
+std::string ReadingOf(const std::vector<std::string>& entries)
+{
+    std::string joined;
+    for (const std::string& entry : entries) joined += entry + " ";
+    return ReadingOf(joined);
+}
+
 void ClickControl(HWND dialog, int control)
 {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(control, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, control)));

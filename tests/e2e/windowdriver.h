@@ -26,6 +26,12 @@ std::vector<std::string> ListEntriesOf(HWND dialog, int control);
 bool IsControlChecked(HWND dialog, int control);
 bool IsControlEnabled(HWND dialog, int control);
 bool IsControlVisible(HWND dialog, int control);
+// An edit field that the user cannot change (ES_READONLY).
+bool IsControlReadOnly(HWND dialog, int control);
+// The entries of a word-wrapped list joined with blanks, each run of white space (line breaks
+// included) made one blank: what the user reads, wherever the list broke its lines.
+std::string ReadingOf(const std::vector<std::string>& entries);
+std::string ReadingOf(const std::string& text);
 
 // A click on a button (Next, Back, Cancel, Info...) or a link.
 void ClickControl(HWND dialog, int control);

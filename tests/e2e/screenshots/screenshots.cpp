@@ -1,0 +1,224 @@
+// Takes pictures of every page of the real setup.exe, in German and in English: the wizard is
+// walked as the end-to-end tests walk it, and each page, once shown and painted, is copied from
+// the screen into a BMP file named like "en-117-controller.bmp" in C:\zevshots (the script
+// scripts/screenshots.sh turns them into PNG files for docs/screenshots). Not a test of the
+// suite: the script builds and runs it on a display of its own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/res/resource.h"
+#include "installedcontroller.h"
+#include "scenario.h"
+#include "support/testutil.h"
+#include "windowdriver.h"
+
+using zevtest::InstalledController;
+using zevtest::Scenario;
+using zevtest::SetupRun;
+
+namespace {
+
+const char kShotDir[] = "C:\\zevshots";
+
+// The page as the user sees it, caption and frame included, from the screen into a 24-bit BMP.
+bool SaveWindowPicture(HWND window, const std::string& path)
+{
+    // Let the page's process paint everything before it is copied.
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    Sleep(400);
+    RECT rect;
+    GetWindowRect(window, &rect);
+    int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0) return false;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    SelectObject(memory, old);
+
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;  // bottom-up rows
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    int stride = (width * 3 + 3) & ~3;
+    std::vector<unsigned char> pixels(static_cast<size_t>(stride) * height);
+    GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    FILE* out = fopen(path.c_str(), "wb");
+    if (!out) return false;
+    bool written = fwrite(&file, sizeof file, 1, out) == 1 && fwrite(&header, sizeof header, 1, out) == 1 &&
+                   fwrite(pixels.data(), pixels.size(), 1, out) == 1;
+    return fclose(out) == 0 && written;
+}
+
+// The language of a run: its setup.ini name and the prefix of the pictures.
+struct Language {
+    const char* setupName;
+    const char* prefix;
+};
+
+class Shooter {
+public:
+    explicit Shooter(const Language& language) : m_Language(language) {}
+    void Take(HWND page, int templateNumber, const char* name) const
+    {
+        std::string path = std::string(kShotDir) + "\\" + m_Language.prefix + "-" + std::to_string(templateNumber) + "-" + name + ".bmp";
+        EXPECT_TRUE(SaveWindowPicture(page, path)) << path;
+    }
+    // A page to picture, then leave with button.
+    std::function<void(HWND)> Shoot(int templateNumber, const char* name, int button) const
+    {
+        return [this, templateNumber, name, button](HWND page) {
+            Take(page, templateNumber, name);
+            zevtest::ClickControl(page, button);
+        };
+    }
+    const char* SetupName() const { return m_Language.setupName; }
+
+private:
+    Language m_Language;
+};
+
+// An ISA controller beside an installed one, protocols of the United States: every page of an
+// installation, the SPID page included, and the help of the welcome page.
+void ShootInstallation(const Shooter& shooter)
+{
+    const char kInstallDir[] = "C:\\zevtest\\e2e-install";
+    Scenario scenario("nt40");
+    scenario.SetIniValue("Setup", "Language", shooter.SetupName());
+    scenario.SetIniValue("Setup", "CardType", "R3at");
+    scenario.SetIniValue("Setup", "AddInfo0", "2");
+    InstalledController installed(kInstallDir);
+    bool helpTaken = false;
+    scenario.ExpectPage(IDD_WELCOME, [&](HWND page) {
+        shooter.Take(page, IDD_WELCOME, "welcome");
+        zevtest::ClickControl(page, IDC_HELP_PAGE);
+    });
+    // The help dialog over the welcome page; closing it leads on to the next page.
+    scenario.WhileRunning([&](DWORD processId) {
+        HWND help = zevtest::FindProgramDialog(processId, IDD_HELP);
+        if (!help || helpTaken) return;
+        helpTaken = true;
+        shooter.Take(help, IDD_HELP, "help");
+        zevtest::ClickControl(help, IDC_NEXT);
+        Sleep(300);
+        if (HWND welcome = zevtest::FindProgramDialog(processId, IDD_WELCOME)) zevtest::ClickControl(welcome, IDC_NEXT);
+    });
+    scenario.ExpectPage(IDD_MODE, shooter.Shoot(IDD_MODE, "mode", IDC_NEXT));
+    scenario.ExpectPage(IDD_CONTROLLER, [&](HWND page) {
+        zevtest::CheckControl(page, IDC_RADIO_NEW_CONTROLLER);
+        Sleep(200);
+        shooter.Take(page, IDD_CONTROLLER, "controller");
+        zevtest::ClickControl(page, IDC_NEXT);
+    });
+    scenario.ExpectPage(IDD_INSTALL_PATH, shooter.Shoot(IDD_INSTALL_PATH, "installpath", IDC_NEXT));
+    scenario.ExpectPage(IDD_IO_IRQ, shooter.Shoot(IDD_IO_IRQ, "ioirq", IDC_NEXT));
+    scenario.ExpectPage(IDD_PROTOCOL3, [&](HWND page) {
+        zevtest::CheckControl(page, IDC_RADIO_OPTION_FIRST);  // NI1
+        Sleep(200);
+        shooter.Take(page, IDD_PROTOCOL3, "protocol");
+        zevtest::ClickControl(page, IDC_NEXT);
+    });
+    scenario.ExpectPage(IDD_SPID_DN, [&](HWND page) {
+        zevtest::TypeText(page, IDC_EDIT_PATH, "0123");
+        zevtest::TypeText(page, IDC_EDIT_SECOND, "5550123");
+        shooter.Take(page, IDD_SPID_DN, "spid");
+        zevtest::ClickControl(page, IDC_NEXT);
+    });
+    scenario.ExpectPage(IDD_SPID_DN, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+    scenario.ExpectPage(IDD_CONTROLLER_INFO, shooter.Shoot(IDD_CONTROLLER_INFO, "controllerinfo", IDC_NEXT));
+    scenario.Answer(IDNO);  // no restart
+    SetupRun run = scenario.Run("");
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_TRUE(helpTaken);
+    zevtest::RemoveTree(std::string(kInstallDir) + "\\");
+}
+
+// The configuration of an installed controller: the autostart page; the full protocol list, on
+// the page with five options.
+void ShootConfiguration(const Shooter& shooter)
+{
+    const char kInstalledMedium[] = "C:\\zevtest\\e2e-installed";
+    Scenario scenario("nt40");
+    scenario.MoveMediumTo(kInstalledMedium);
+    scenario.SetIniValue("Setup", "Language", shooter.SetupName());
+    scenario.SetIniValue("Setup", "CardType", "R3at");
+    scenario.SetIniValue("Setup", "AddInfo0", "1");
+    InstalledController installed(kInstalledMedium);
+    scenario.ExpectPage(IDD_AUTOSTART, shooter.Shoot(IDD_AUTOSTART, "autostart", IDC_NEXT));
+    scenario.ExpectPage(IDD_CONTROLLER, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+    scenario.ExpectPage(IDD_INSTALL_PATH, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+    scenario.ExpectPage(IDD_IO_IRQ, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+    scenario.ExpectPage(IDD_PROTOCOL5, shooter.Shoot(IDD_PROTOCOL5, "protocol5", IDC_CANCEL_PAGE));
+    scenario.Answer(IDYES);
+    SetupRun run = scenario.Run("");
+    EXPECT_FALSE(run.timedOut);
+}
+
+// A removal: the controller page and the install path page of a removal, and its closing page.
+void ShootRemoval(const Shooter& shooter)
+{
+    Scenario scenario("nt40");
+    scenario.SetIniValue("Setup", "Language", shooter.SetupName());
+    scenario.SetIniValue("Setup", "CardType", "R3at");
+    InstalledController installed("C:\\zevtest\\e2e-install");
+    scenario.ExpectPage(IDD_CONTROLLER, shooter.Shoot(IDD_CONTROLLER, "controller-remove", IDC_NEXT));
+    scenario.ExpectPage(IDD_INSTALL_PATH, shooter.Shoot(IDD_INSTALL_PATH, "installpath-remove", IDC_NEXT));
+    scenario.ExpectPage(IDD_DELETE_SUCCESS, shooter.Shoot(IDD_DELETE_SUCCESS, "deletesuccess", IDC_NEXT));
+    scenario.Answer(IDNO);  // no restart
+    SetupRun run = scenario.Run("-Delete");
+    EXPECT_FALSE(run.timedOut);
+}
+
+// The GSM data link on a serial port: the controller page serves as the COM port page.
+void ShootComPort(const Shooter& shooter)
+{
+    Scenario scenario("win2k");
+    scenario.SetIniValue("Setup", "Language", shooter.SetupName());
+    scenario.SetIniValue("Setup", "CardType", "GSMserial");
+    scenario.ExpectPage(IDD_WELCOME, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+    scenario.ExpectPage(IDD_MODE, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+    // A directory whose parent exists: the medium's proposal C:\ZEV\ISDN is refused while C:\ZEV
+    // does not exist.
+    scenario.ExpectPage(IDD_INSTALL_PATH, [](HWND page) {
+        zevtest::TypeText(page, IDC_EDIT_PATH, "C:\\zevtest\\e2e-install");
+        zevtest::ClickControl(page, IDC_NEXT);
+    });
+    scenario.ExpectPage(IDD_CONTROLLER, shooter.Shoot(IDD_CONTROLLER, "comport", IDC_CANCEL_PAGE));
+    scenario.Answer(IDYES);
+    SetupRun run = scenario.Run("");
+    EXPECT_FALSE(run.timedOut);
+}
+
+class Screenshots : public ::testing::TestWithParam<Language> {};
+
+TEST_P(Screenshots, EveryPage)
+{
+    CreateDirectoryA(kShotDir, nullptr);
+    Shooter shooter(GetParam());
+    ShootInstallation(shooter);
+    ShootConfiguration(shooter);
+    ShootRemoval(shooter);
+    ShootComPort(shooter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, Screenshots,
+                         ::testing::Values(Language{"deutsch", "de"}, Language{"english", "en"}),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.prefix); });
+
+}  // namespace
