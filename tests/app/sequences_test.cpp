@@ -78,7 +78,8 @@ TEST(InstallSequence, AnInstallationOnWindowsNtWalksEveryPageAndEndsWithTheClosi
         1,
         {">> InstallDlgSequence <<", "* Welcome() *", "ok", "* SelectInstallDeinstall() *", "ok",
          "* SelectAutostart() *", "* SelectController() *", "ok", "* InstallPath() *", "ok", "* GetIoAndIrq() *",
-         "* GetProtocol() *", "ok", "* GetSpidAndDn() *", "Create : " + ScratchInstallDir(), "* InstallFiles() *",
+         "* GetProtocol() *", "ok", "* GetSpidAndDn() *", "ServiceGetState() 'ZEVLoad'",
+         "Create : " + ScratchInstallDir(), "* InstallFiles() *",
          "ShowCopyDialog: not built yet", "AddProgramGroups: not built yet", "CopyDriver: not built yet",
          "WriteBackCtrlInfo: not built yet", "* ShowControllerInfo() *", "RestartDriver: not built yet",
          "* ShowControllerReport() *"},
@@ -412,6 +413,43 @@ TEST(InstallSequence, AnExistingInstallDirectoryIsNotCreatedAgain)
                       kInstallActions,
                       {"Create : "}};
     RunCase(c, RunInstallSequence, [](ControllerMachine&) { CreateDirectoryA(ScratchInstallDir().c_str(), nullptr); });
+}
+
+// ---- The welcome page
+
+TEST(WelcomePage, GreetsWithTheProductAndTheCopyrightOfTheMedium)
+{
+    const struct { int result; const char* logged; } cases[] = {{1, "ok"}, {2, "cancel"}, {1002, "back"}};
+    for (const auto& w : cases) {
+        SCOPED_TRACE(w.result);
+        ControllerMachine machine(WinNT40, NtIni("R3pci", "CopyRight=(C) 1998 the test medium\r\n"));
+        SetCurrentProgramMode(InstallMode);
+        ResetPageData();
+        SetPageStaticText(5009, "left by another page");
+        size_t logStart = machine.Log().Text().size();
+        ScriptedPages pages;
+        pages.Expect(IDD_WELCOME, w.result);
+        EXPECT_EQ(w.result, Welcome(nullptr));
+        ASSERT_EQ(1u, pages.Pages().size());
+        const PageData& page = pages.Pages()[0].data;
+        EXPECT_EQ(Message(1), zevtest::StaticText(page, 5000));
+        EXPECT_EQ("(C) 1998 the test medium", zevtest::StaticText(page, 5001));
+        EXPECT_EQ("", zevtest::StaticText(page, 5009));
+        EXPECT_EQ(611, page.helpMessage);
+        EXPECT_EQ("", zevtest::StaticText(g_PageData, 5000));  // cleared for the next page
+        EXPECT_TRUE(LoggedInOrder(machine.Log().Text().substr(logStart), {"* Welcome() *", w.logged}));
+    }
+}
+
+TEST(WelcomePage, NotShownInAConfigurationOrARemoval)
+{
+    for (int mode : {KonfigMode, DeleteMode}) {
+        SCOPED_TRACE(mode);
+        ControllerMachine machine(WinNT40, NtIni("R3pci"));
+        SetCurrentProgramMode(mode);
+        ScriptedPages pages;  // none
+        EXPECT_EQ(1, Welcome(nullptr));
+    }
 }
 
 // ---- DeleteDlgSequence
