@@ -157,6 +157,14 @@ int InstallDlgSequence(HWND parent, HWND capiLogo, HWND busLogo)
             if (CurrentProgramMode() == DeleteMode || CurrentProgramMode() == DeinstallMode) {
                 DeleteController(parent);
                 if (info.GetNumOfInstalledCtrl() != 0) code = ShowDeleteSuccess(parent);
+                // Back from the closing page of a removal chooses again on the controller page,
+                // as the delete sequence does. Going back page by page would pass the install
+                // path page forwards where it does not apply (a removal while an installation
+                // is under way) and remove the controller again without showing a page.
+                if (code == NavBack) {
+                    level = LevelController;
+                    continue;
+                }
                 break;
             }
             if (CurrentProgramMode() == InstallMode) {

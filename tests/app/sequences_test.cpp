@@ -218,29 +218,60 @@ TEST(InstallSequence, DeinstallationWithNoControllerEndsAtOnce)
 
 TEST(InstallSequence, DeinstallationOfAnInstalledControllerEndsOnTheDeleteSuccessPage)
 {
+    SequenceCase c = {"confirmed", {Win98, Win9xIni("R3pci"), kTwoR3pci, 3, InstallMode},
+                      {{IDD_WELCOME, 1, kNoAct},
+                       {IDD_MODE, 1, ChooseDeinstallation},
+                       {IDD_CONTROLLER, 1, kNoAct},
+                       {IDD_INSTALL_PATH, 1, kNoAct},
+                       {IDD_DELETE_SUCCESS, 1, kNoAct}},
+                      {}, 1, {"DeleteController: not built yet", "* ShowDeleteSuccess() *"},
+                      {"ShowCopyDialog", "WriteBackCtrlInfo", "* ShowControllerInfo() *"}};
+    RunCase(c, RunInstallSequence);
+}
+
+// Back on the closing page of a removal returns to the controller page, as in the delete
+// sequence. Walking back page by page instead would pass the install path page forwards where it
+// does not apply (a removal while an installation is under way) and remove the controller a
+// second time without showing a page.
+TEST(InstallSequence, BackFromTheDeleteSuccessPageChoosesAgainAndNeverRemovesTwice)
+{
+    const Machine twoInstalled = {Win98, Win9xIni("R3pci"), kTwoR3pci, 3, InstallMode};
     const SequenceCase cases[] = {
-        {"confirmed", {Win98, Win9xIni("R3pci"), kTwoR3pci, 3, InstallMode},
-         {{IDD_WELCOME, 1, kNoAct},
-          {IDD_MODE, 1, ChooseDeinstallation},
-          {IDD_CONTROLLER, 1, kNoAct},
-          {IDD_INSTALL_PATH, 1, kNoAct},
-          {IDD_DELETE_SUCCESS, 1, kNoAct}},
-         {}, 1, {"DeleteController: not built yet", "* ShowDeleteSuccess() *"},
-         {"ShowCopyDialog", "WriteBackCtrlInfo", "* ShowControllerInfo() *"}},
-        // Back on the last page is Back from the SPID level: the line-side pages do not apply to
-        // a removal, so the install path page comes again.
-        {"Back from the delete success page", {Win98, Win9xIni("R3pci"), kTwoR3pci, 3, InstallMode},
+        {"the install path page is shown", twoInstalled,
          {{IDD_WELCOME, 1, kNoAct},
           {IDD_MODE, 1, ChooseDeinstallation},
           {IDD_CONTROLLER, 1, kNoAct},
           {IDD_INSTALL_PATH, 1, kNoAct},
           {IDD_DELETE_SUCCESS, 1002, kNoAct},
-          {IDD_INSTALL_PATH, 2, kNoAct}},
-         {}, 2, {"DeleteController: not built yet", "back", "* GetProtocol() *", "* GetIoAndIrq() *",
-                 "* InstallPath() *", "cancel"},
+          {IDD_CONTROLLER, 2, kNoAct}},
+         {}, 2, {"DeleteController: not built yet", "* ShowDeleteSuccess() *", "back", "* SelectController() *", "cancel"},
+         {}},
+        {"an installation under way: the install path page does not apply", twoInstalled,
+         {{IDD_WELCOME, 1, kNoAct},
+          {IDD_MODE, 1, ChooseDeinstallation},
+          {IDD_CONTROLLER, 1, kNoAct},
+          {IDD_DELETE_SUCCESS, 1002, kNoAct},
+          {IDD_CONTROLLER, 1002, kNoAct},
+          {IDD_MODE, 2, kNoAct}},
+         {}, 2, {"DeleteController: not built yet", "* ShowDeleteSuccess() *", "back", "* SelectController() *", "back"},
          {}},
     };
-    for (const SequenceCase& c : cases) RunCase(c, RunInstallSequence);
+    bool underWay = false;
+    for (const SequenceCase& c : cases) {
+        RunCase(c, RunInstallSequence, [&](ControllerMachine& machine) {
+            // The mode page is offered for an unfinished installation of a disabled controller.
+            if (!underWay) return;
+            CControllerInfo& info = machine.Info();
+            strcpy(info.szUninstDir, "C:\\ZEVTMP");
+            info.CurrentCards[0].State = StateDisabled;
+            info.State = StateDisabled;
+        }, [](ControllerMachine& machine) {
+            std::string log = machine.Log().Text();
+            size_t first = log.find("DeleteController: not built yet");
+            EXPECT_EQ(std::string::npos, log.find("DeleteController: not built yet", first + 1)) << "removed twice";
+        });
+        underWay = true;
+    }
 }
 
 TEST(InstallSequence, BackTakesTheUserToThePreviousPageThatApplies)
