@@ -54,8 +54,8 @@ const std::string kTwoR3pci = Slot(0, 36) + Slot(1, 36);
 Machine NtInstallNothingInstalled() { return {WinNT50, NtIni("R3pci"), "", 0, InstallMode}; }
 Machine NtConfigureOne() { return {WinNT40, NtIni("R3pci"), kOneR3pci, 1, KonfigMode}; }
 
-// The closing actions of an installation, each a marked step today (but the directory), in the
-// order they run.
+// The closing actions of an installation after the last page, in the order they run (marked
+// steps today, all of them but the report).
 const std::vector<std::string> kInstallActions = {
     "ShowCopyDialog: not built yet", "AddProgramGroups: not built yet", "CopyDriver: not built yet",
     "WriteBackCtrlInfo: not built yet", "* ShowControllerInfo() *",
@@ -379,7 +379,9 @@ std::vector<Page> EndedOn(std::vector<Page> walk, size_t last, int result)
     return walk;
 }
 
-TEST(InstallSequence, CancelOrAFailedDialogOnAnyPageEndsTheSequenceWithIt)
+// Ends the walk of each machine on each of its pages in turn with ending: the sequence ends with
+// it, no later page is shown and no closing action runs.
+void EndOnEveryPage(int ending)
 {
     const std::string usa = "AddInfo0=2\r\n";
     const Machine isaNi1 = {WinNT50, NtIni("R3at", usa), "", 0, InstallMode};
@@ -394,20 +396,21 @@ TEST(InstallSequence, CancelOrAFailedDialogOnAnyPageEndsTheSequenceWithIt)
         {IDD_INSTALL_PATH, 1, kNoAct}, {IDD_DELETE_SUCCESS, 1, kNoAct},
     };
     const Machine removal = {Win98, Win9xIni("R3pci"), kTwoR3pci, 3, InstallMode};
-    for (int ending : {2, -1}) {
-        std::vector<SequenceCase> cases;
-        for (size_t last = 0; last < isaWalk.size(); ++last)
-            cases.push_back({"", isaNi1, EndedOn(isaWalk, last, ending), {}, ending, {}, {"ShowCopyDialog", "Create : "}});
-        cases.push_back({"autostart", NtConfigureOne(), EndedOn(configureWalk, 0, ending), {}, ending, {},
-                         {"CopyDriver"}});
-        cases.push_back({"delete success", removal, EndedOn(removalWalk, 4, ending), {}, ending, {}, {}});
-        for (const SequenceCase& c : cases) {
-            SCOPED_TRACE("ending with " + std::to_string(ending) + " on page " +
-                         std::to_string(c.pages.back().templateNumber) + " (" + std::to_string(c.pages.size()) + ")");
-            RunCase(c, RunInstallSequence);
-        }
+    std::vector<SequenceCase> cases;
+    for (size_t last = 0; last < isaWalk.size(); ++last)
+        cases.push_back({"", isaNi1, EndedOn(isaWalk, last, ending), {}, ending, {}, {"ShowCopyDialog", "Create : "}});
+    cases.push_back({"autostart", NtConfigureOne(), EndedOn(configureWalk, 0, ending), {}, ending, {}, {"CopyDriver"}});
+    cases.push_back({"delete success", removal, EndedOn(removalWalk, 4, ending), {}, ending, {}, {}});
+    for (const SequenceCase& c : cases) {
+        SCOPED_TRACE("page " + std::to_string(c.pages.back().templateNumber) + " (" + std::to_string(c.pages.size()) +
+                     " shown)");
+        RunCase(c, RunInstallSequence);
     }
 }
+
+TEST(InstallSequence, CancelOnAnyPageEndsTheSequenceWith2) { EndOnEveryPage(2); }
+
+TEST(InstallSequence, APageWhoseDialogCannotBeCreatedEndsTheSequenceWithMinus1) { EndOnEveryPage(-1); }
 
 TEST(InstallSequence, AFailedClosingActionEndsTheSequenceAndNoLaterActionRuns)
 {
