@@ -620,19 +620,19 @@ ControllerReportShower SetControllerReportShower(ControllerReportShower shower)
 
 void ClearFirstPageMarker() { g_FirstPageShown = false; }
 
-// A page that cannot be shown ends the sequence with -1 (also for an unusable parent, where the
-// system answers 0, which no page gives).
 int LogPageResult(int result)
 {
     switch (result) {
     case IDOK:     DebugLog().PrintLine("ok"); break;
     case IDCANCEL: DebugLog().PrintLine("cancel"); break;
     case IDC_BACK: DebugLog().PrintLine("back"); break;
-    default:   break;
+    default:       break;
     }
     return result;
 }
 
+// A page that cannot be shown ends the sequence with -1 (also for an unusable parent, where the
+// system answers 0, which no page gives).
 int ShowPage(const char* name, int templateNumber, HWND parent)
 {
     if (g_PageResponder) return g_PageResponder(name, templateNumber, parent);
