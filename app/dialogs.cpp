@@ -624,6 +624,17 @@ ControllerReportShower SetControllerReportShower(ControllerReportShower shower)
 
 void ClearFirstPageMarker() { g_FirstPageShown = false; }
 
+int LogPageResult(int result)
+{
+    switch (result) {
+    case IDOK:     DebugLog().PrintLine("ok"); break;
+    case IDCANCEL: DebugLog().PrintLine("cancel"); break;
+    case IDC_BACK: DebugLog().PrintLine("back"); break;
+    default:       break;
+    }
+    return result;
+}
+
 // A page that cannot be shown ends the sequence with -1 (also for an unusable parent, where the
 // system answers 0, which no page gives).
 int ShowPage(const char* name, int templateNumber, HWND parent)

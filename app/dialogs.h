@@ -10,6 +10,11 @@
 // when the dialog cannot be created. The name serves the log.
 int ShowPage(const char* name, int templateNumber, HWND parent);
 
+// Writes "ok", "cancel" or "back" to the debug log for the page results 1, 2 and 1002 (nothing
+// for any other result, such as -1) and returns the result unchanged, so that a page can end
+// with `return LogPageResult(ShowPage(...));`.
+int LogPageResult(int result);
+
 // Test seam: answers ShowPage instead of the user (reading and writing g_PageData); returns the
 // page's result. Null: the real dialogs again. Returns the previous responder.
 typedef int (*PageResponder)(const char* name, int templateNumber, HWND parent);

@@ -66,18 +66,6 @@ void SetGroupMessage(int control, int id)
 void ShowDisabled(int control) { SetPageControlState(control, false, true); }
 void HideAndDisable(int control) { SetPageControlState(control, false, false); }
 
-// Writes "ok", "cancel" or "back" for the results 1, 2 and 1002 of a page's dialog.
-int LogPageResult(int result)
-{
-    switch (result) {
-    case kNext:   DebugLog().PrintLine("ok"); break;
-    case kCancel: DebugLog().PrintLine("cancel"); break;
-    case kBack:   DebugLog().PrintLine("back"); break;
-    default:      break;
-    }
-    return result;
-}
-
 int ShowPageAndLog(const char* name, int templateNumber, HWND parent)
 {
     return LogPageResult(ShowPage(name, templateNumber, parent));

@@ -34,13 +34,6 @@ bool IsRemovalMode()
 // The type of the current controller; the medium's type while none is set.
 int CardTypeOf(const CControllerInfo& info) { return info.CardType ? info.CardType : info.GetSetupCardType(); }
 
-void LogPageResult(int result)
-{
-    if (result == NavNext) DebugLog().PrintLine("ok");
-    else if (result == NavCancel) DebugLog().PrintLine("cancel");
-    else if (result == NavBack) DebugLog().PrintLine("back");
-}
-
 void HideControl(int control) { SetPageControlState(control, false, false); }
 void ShowBackDisabled() { SetPageControlState(IDC_BACK, false, true); }
 
@@ -222,8 +215,7 @@ int ShowLineTypePage(HWND parent, CControllerInfo& info)
     bool mayChange = info.HasRegRight != 0;
     PutOptionsOnPage(lineTypes, current, mayChange);
     HideControl(IDC_CHECKBOX);
-    int result = ShowPage("ServerProtocol", IDD_PROTOCOL5, parent);
-    LogPageResult(result);
+    int result = LogPageResult(ShowPage("ServerProtocol", IDD_PROTOCOL5, parent));
     int chosen;
     if (result == NavNext && ChosenOption(lineTypes, current, mayChange, &chosen)) KeepLineType(info, chosen);
     ClearPageData();
@@ -366,8 +358,7 @@ int ShowSpidStep(HWND parent, const SpidStep& step, char* spid, size_t spidSize,
         SetPageStaticText(IDC_TEXT_TITLE, GetStringByID(static_cast<unsigned>(step.titleMessage)));
         SetPageStaticText(IDC_TEXT_FIRST, step.promptMessage ? GetStringByID(static_cast<unsigned>(step.promptMessage)) : "");
         SetHelpMessage(612);
-        int result = ShowPage("Change SPID or DN", IDD_SPID_DN, parent);
-        LogPageResult(result);
+        int result = LogPageResult(ShowPage("Change SPID or DN", IDD_SPID_DN, parent));
         if (result == NavNext) {
             const char* enteredSpid = GetPageEditText(IDC_EDIT_PATH);
             const char* enteredDn = GetPageEditText(IDC_EDIT_SECOND);
@@ -460,8 +451,8 @@ int GetProtocol(HWND parent, int entry, int lineTypeChosen)
     // 6. Automatic compression and the Back button.
     PutProtocolPageControls(info);
     // 7. The dialog: the page with three options holds no more (the full list has five).
-    int result = ShowPage("Protocol", leasedLine || offered.count > 3 ? IDD_PROTOCOL5 : IDD_PROTOCOL3, parent);
-    LogPageResult(result);
+    int page = leasedLine || offered.count > 3 ? IDD_PROTOCOL5 : IDD_PROTOCOL3;
+    int result = LogPageResult(ShowPage("Protocol", page, parent));
     // 8. Keep the choice.
     if (result == NavNext) KeepProtocol(info, offered, leasedLine, current);
     ClearPageData();
@@ -508,8 +499,7 @@ int GetIoAndIrq(HWND parent, int entry)
     // 5. The dialog.
     if (CurrentProgramMode() == KonfigMode && IsPassiveType(cardType)) ShowBackDisabled();
     SetHelpMessage(607);
-    int result = ShowPage("Select IO and IRQ", IDD_IO_IRQ, parent);
-    LogPageResult(result);
+    int result = LogPageResult(ShowPage("Select IO and IRQ", IDD_IO_IRQ, parent));
     // 6. Keep the choice.
     if (result == NavNext) {
         if (info.State == StateNew) info.ChangedIOandIRQ = 1;
@@ -560,8 +550,7 @@ int GetSIO(HWND parent)
     // 4. The selection.
     SelectComPort(info.ComPort, states);
     // 5. The dialog, and the port chosen.
-    int result = ShowPage("Select SIO", IDD_CONTROLLER, parent);
-    LogPageResult(result);
+    int result = LogPageResult(ShowPage("Select SIO", IDD_CONTROLLER, parent));
     if (result == NavNext) KeepComPort(info, states);
     ClearPageData();
     return result;

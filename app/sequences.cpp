@@ -28,13 +28,6 @@ enum InstallLevel {
     LevelProtocol, LevelSpidAndDn, LevelFinished
 };
 
-void LogPageResult(int result)
-{
-    if (result == NavNext) DebugLog().PrintLine("ok");
-    if (result == NavCancel) DebugLog().PrintLine("cancel");
-    if (result == NavBack) DebugLog().PrintLine("back");
-}
-
 // The card type that decides for the sequence: the current controller's, or the setup card
 // type while there is none.
 int DecidingCardType(const CControllerInfo& info)
@@ -116,8 +109,7 @@ int Welcome(HWND parent)
     SetPageStaticText(IDC_TEXT_TITLE, GetStringByID(1));
     SetPageStaticText(IDC_TEXT_FIRST, g_ControllerList ? g_ControllerList->GetCopyRight() : "");
     SetHelpMessage(611);
-    int result = ShowPage("Welcome", IDD_WELCOME, parent);
-    LogPageResult(result);
+    int result = LogPageResult(ShowPage("Welcome", IDD_WELCOME, parent));
     ClearPageData();
     return result;
 }
@@ -165,6 +157,14 @@ int InstallDlgSequence(HWND parent, HWND capiLogo, HWND busLogo)
             if (CurrentProgramMode() == DeleteMode || CurrentProgramMode() == DeinstallMode) {
                 DeleteController(parent);
                 if (info.GetNumOfInstalledCtrl() != 0) code = ShowDeleteSuccess(parent);
+                // Back from the closing page of a removal chooses again on the controller page,
+                // as the delete sequence does. Going back page by page would pass the install
+                // path page forwards where it does not apply (a removal while an installation
+                // is under way) and remove the controller again without showing a page.
+                if (code == NavBack) {
+                    level = LevelController;
+                    continue;
+                }
                 break;
             }
             if (CurrentProgramMode() == InstallMode) {

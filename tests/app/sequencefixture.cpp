@@ -1,0 +1,140 @@
+#include "sequencefixture.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "app/res/resource.h"
+#include "infra/environment.h"
+#include "sysconfig/services.h"
+#include "support/scriptedpages.h"
+#include "support/testutil.h"
+
+namespace zevtest {
+namespace sequences {
+
+namespace {
+
+class InstallDirRemoved {
+public:
+    InstallDirRemoved() { RemoveTree(ScratchInstallDir()); }
+    ~InstallDirRemoved() { RemoveTree(ScratchInstallDir()); }
+    InstallDirRemoved(const InstallDirRemoved&) = delete;
+    InstallDirRemoved& operator=(const InstallDirRemoved&) = delete;
+};
+
+std::string BoxText(const Box& box)
+{
+    std::string text = box.prefixed ? Message(2119) : "";
+    for (size_t i = 0; i < box.messages.size(); ++i) text += (i ? "\n" : "") + Message(box.messages[i]);
+    return text;
+}
+
+}  // namespace
+
+std::string ScratchInstallDir() { return "C:\\zevtest\\sequences-installed"; }
+
+void EnterScratchInstallDir(PageData&) { SetPageEditText(IDC_EDIT_PATH, ScratchInstallDir().c_str()); }
+
+std::string ClearDexStart(int kind, const std::string& directory)
+{
+    std::string target = directory;
+    if (target.empty() || target.back() != '\\') target += '\\';
+    return "StartClearDex " + std::to_string(kind) + " '" + target + "clear.dex ': not built yet";
+}
+
+::testing::AssertionResult LoggedInOrder(const std::string& log, const std::vector<std::string>& lineStarts)
+{
+    std::vector<std::string> lines = SplitLines(log);
+    size_t at = 0;
+    for (const std::string& start : lineStarts) {
+        while (at < lines.size() && lines[at].compare(0, start.size(), start) != 0) ++at;
+        if (at == lines.size())
+            return ::testing::AssertionFailure() << "no line \"" << start << "...\" (in this order) in:\n" << log;
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult NotLogged(const std::string& log, const std::vector<std::string>& parts)
+{
+    for (const std::string& part : parts)
+        if (log.find(part) != std::string::npos)
+            return ::testing::AssertionFailure() << "\"" << part << "\" logged in:\n" << log;
+    return ::testing::AssertionSuccess();
+}
+
+void RunCase(const SequenceCase& c, const std::function<int()>& run,
+             const std::function<void(ControllerMachine&)>& setUp,
+             const std::function<void(ControllerMachine&)>& check)
+{
+    SCOPED_TRACE(c.what);
+    InstallDirRemoved installDir;
+    ControllerMachine machine(c.machine.osId, c.machine.setupIni, c.machine.slots);
+    for (int i = 0; i < 4; ++i)
+        if (c.machine.installed & (1u << i)) machine.Install(i);
+    SetCurrentProgramMode(c.machine.mode);
+    ResetPageData();
+    if (setUp) setUp(machine);
+    size_t logStart = machine.Log().Text().size();
+    ScriptedUser user;
+    for (const Box& box : c.boxes) user.Answer(box.answer);
+    int result;
+    {
+        ScriptedPages pages;
+        for (const Page& page : c.pages) pages.Expect(page.templateNumber, page.result, page.act);
+        result = run();
+    }
+    EXPECT_EQ(c.result, result);
+    EXPECT_EQ(c.boxes.size(), user.Boxes().size());
+    for (size_t i = 0; i < c.boxes.size() && i < user.Boxes().size(); ++i)
+        EXPECT_EQ(BoxText(c.boxes[i]), user.Boxes()[i].text) << "box " << i;
+    std::string log = machine.Log().Text().substr(logStart);
+    EXPECT_TRUE(LoggedInOrder(log, c.logged));
+    EXPECT_TRUE(NotLogged(log, c.notLogged));
+    if (check) check(machine);
+}
+
+StoppedService::StoppedService(const std::string& name) : m_Name(name)
+{
+    SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE);
+    if (!manager) {
+        ADD_FAILURE() << "no service manager: " << GetLastError();
+        return;
+    }
+    SC_HANDLE service = CreateServiceA(manager, m_Name.c_str(), m_Name.c_str(), SERVICE_ALL_ACCESS,
+                                       SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                                       "C:\\windows\\system32\\notthere.exe", nullptr, nullptr, nullptr, nullptr,
+                                       nullptr);
+    if (!service) ADD_FAILURE() << "service " << m_Name << " not created: " << GetLastError();
+    if (service) CloseServiceHandle(service);
+    CloseServiceHandle(manager);
+}
+
+StoppedService::~StoppedService()
+{
+    SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+    SC_HANDLE service = manager ? OpenServiceA(manager, m_Name.c_str(), DELETE) : nullptr;
+    if (service) {
+        DeleteService(service);
+        CloseServiceHandle(service);
+    }
+    if (manager) CloseServiceHandle(manager);
+}
+
+void MakeServiceErrorMissing()
+{
+    ServiceGetState("ZEVNoSuchService");
+    ASSERT_EQ(SvcMissing, GetServiceLastError());
+}
+
+void MakeServiceErrorNone()
+{
+    const char name[] = "ZEVSequenceTestService";
+    StoppedService present(name);
+    ServiceGetState(name);
+    ASSERT_EQ(SvcNoError, GetServiceLastError());
+}
+
+}  // namespace sequences
+}  // namespace zevtest

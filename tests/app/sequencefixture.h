@@ -1,0 +1,94 @@
+#pragma once
+// The cases of the tests of the page sequences and the mode dispatch: a machine (the system, the
+// medium's setup.ini, the controllers the maker's libraries report and those installed, the
+// program mode) and the user's script: the pages in order with the button that ends each, the
+// boxes with the messages each must show, and what the log must (and must not) hold.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/pagedata.h"
+#include "pagefixture.h"
+
+namespace zevtest {
+namespace sequences {
+
+typedef std::function<void(PageData&)> Act;
+const Act kNoAct = nullptr;
+
+struct Page {
+    int templateNumber;
+    int result;   // 1 Next, 2 Cancel, 1002 Back, -1 the dialog could not be created
+    Act act;      // the user on the page before the button
+};
+
+// A box the user must see: the texts of messages joined by line breaks, after the product
+// prefix (message 2119) when prefixed; answered with answer (kIdOk, kIdNo...).
+struct Box {
+    std::vector<int> messages;
+    bool prefixed;
+    int answer;
+};
+
+struct Machine {
+    int osId;
+    std::string setupIni;
+    std::string slots;      // the controllers the libraries report (Slot())
+    unsigned installed;     // bit i: controller i is installed (its software key exists)
+    int mode;
+};
+
+struct SequenceCase {
+    const char* what;
+    Machine machine;
+    std::vector<Page> pages;
+    std::vector<Box> boxes;
+    int result;
+    std::vector<std::string> logged;      // lines beginning so, in this order
+    std::vector<std::string> notLogged;   // in no line
+};
+
+// Builds the machine, plays the script while run runs and checks run's result, the pages
+// (strictly, in order), the boxes and the log written meanwhile. setUp acts on the machine
+// before run; check looks at it afterwards.
+void RunCase(const SequenceCase& c, const std::function<int()>& run,
+             const std::function<void(ControllerMachine&)>& setUp = nullptr,
+             const std::function<void(ControllerMachine&)>& check = nullptr);
+
+::testing::AssertionResult LoggedInOrder(const std::string& log, const std::vector<std::string>& lineStarts);
+::testing::AssertionResult NotLogged(const std::string& log, const std::vector<std::string>& parts);
+
+// The install directory the user enters in the cases (EnterScratchInstallDir); RunCase removes
+// it before and after each case.
+std::string ScratchInstallDir();
+void EnterScratchInstallDir(PageData&);
+
+// The log line of the marked clean-up start of kind with the clean-up program in directory.
+std::string ClearDexStart(int kind, const std::string& directory);
+
+// A Windows NT service of the name, present and stopped for the life of the object (its program
+// does not exist, so it never runs).
+class StoppedService {
+public:
+    explicit StoppedService(const std::string& name);
+    ~StoppedService();
+    StoppedService(const StoppedService&) = delete;
+    StoppedService& operator=(const StoppedService&) = delete;
+private:
+    std::string m_Name;
+};
+
+// The PnP enabler of Windows NT, present and stopped: without it start-up refuses an ISA Plug
+// and Play card on Windows NT (message 1041).
+class StoppedPnpEnabler : public StoppedService {
+public:
+    StoppedPnpEnabler() : StoppedService("pnpisa") {}
+};
+
+// The last service error (GetServiceLastError) made missing (2) or none (0) by a real query.
+void MakeServiceErrorMissing();
+void MakeServiceErrorNone();
+
+}  // namespace sequences
+}  // namespace zevtest
