@@ -36,34 +36,6 @@ void CopyFolder(const std::string& from, const std::string& to)
     FindClose(search);
 }
 
-struct BoxSearch {
-    DWORD processId;
-    std::vector<HWND> boxes;
-};
-
-BOOL CALLBACK CollectBoxes(HWND window, LPARAM param)
-{
-    auto* search = reinterpret_cast<BoxSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char className[64] = "";
-    GetClassNameA(window, className, sizeof className);
-    // The program's own dialogs (pages, logos, the wait window) are of the same class.
-    if (owner == search->processId && strcmp(className, "#32770") == 0 && IsWindowVisible(window) &&
-        IsMessageBox(window))
-        search->boxes.push_back(window);
-    return TRUE;
-}
-
-std::string WindowText(HWND window)
-{
-    wchar_t wide[2048] = L"";
-    SendMessageW(window, WM_GETTEXT, sizeof wide / sizeof wide[0], reinterpret_cast<LPARAM>(wide));
-    char text[4096] = "";
-    WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
-    return text;
-}
-
 }  // namespace
 
 std::string Scenario::WindowsDir()
@@ -152,14 +124,11 @@ int Scenario::ScriptedButton(HWND box, const std::string& text)
 
 std::vector<std::string> Scenario::AnswerBoxes(DWORD processId, std::vector<std::string>* captions)
 {
-    BoxSearch search = {processId, {}};
-    EnumWindows(CollectBoxes, reinterpret_cast<LPARAM>(&search));
     std::vector<std::string> texts;
-    for (HWND box : search.boxes) {
-        HWND textControl = GetDlgItem(box, 0xFFFF);  // the text of a message box
-        std::string text = textControl ? WindowText(textControl) : "";
+    for (HWND box : MessageBoxesOf(processId)) {
+        std::string text = ControlText(box, 0xFFFF);  // the text of a message box
         texts.push_back(text);
-        if (captions) captions->push_back(WindowText(box));
+        if (captions) captions->push_back(WindowTextOf(box));
         SendMessageA(box, WM_COMMAND, MAKEWPARAM(ScriptedButton(box, text), BN_CLICKED), 0);
     }
     return texts;

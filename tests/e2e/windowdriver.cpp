@@ -6,8 +6,10 @@ namespace zevtest {
 
 namespace {
 
+// The program's dialogs and the system's message boxes are of the same window class.
 struct DialogSearch {
     DWORD processId;
+    bool messageBoxes;  // which of the two to collect
     std::vector<HWND> dialogs;
 };
 
@@ -19,9 +21,16 @@ BOOL CALLBACK CollectDialogs(HWND window, LPARAM param)
     char className[64] = "";
     GetClassNameA(window, className, sizeof className);
     if (owner == search->processId && lstrcmpA(className, "#32770") == 0 && IsWindowVisible(window) &&
-        !IsMessageBox(window))
+        IsMessageBox(window) == search->messageBoxes)
         search->dialogs.push_back(window);
     return TRUE;
+}
+
+std::vector<HWND> VisibleDialogsOf(DWORD processId, bool messageBoxes)
+{
+    DialogSearch search = {processId, messageBoxes, {}};
+    EnumWindows(CollectDialogs, reinterpret_cast<LPARAM>(&search));
+    return search.dialogs;
 }
 
 bool Has(HWND dialog, int control) { return GetDlgItem(dialog, control) != nullptr; }
@@ -41,12 +50,9 @@ int LogoTemplate(HWND picture)
 
 bool IsMessageBox(HWND window) { return GetDlgItem(window, 0xFFFF) != nullptr; }
 
-std::vector<HWND> ProgramDialogs(DWORD processId)
-{
-    DialogSearch search = {processId, {}};
-    EnumWindows(CollectDialogs, reinterpret_cast<LPARAM>(&search));
-    return search.dialogs;
-}
+std::vector<HWND> ProgramDialogs(DWORD processId) { return VisibleDialogsOf(processId, false); }
+
+std::vector<HWND> MessageBoxesOf(DWORD processId) { return VisibleDialogsOf(processId, true); }
 
 // Each rule names a control that only that template has among the program's dialogs, in an
 // order where the earlier rules settle the templates that share controls.

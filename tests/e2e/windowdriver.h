@@ -15,6 +15,8 @@ namespace zevtest {
 bool IsMessageBox(HWND window);
 // The visible dialogs of the process that are not message boxes.
 std::vector<HWND> ProgramDialogs(DWORD processId);
+// The visible message boxes of the process.
+std::vector<HWND> MessageBoxesOf(DWORD processId);
 // The template a dialog of the program was made from, told by its controls (0: not ours).
 int TemplateOf(HWND dialog);
 // The visible dialog of the process made from the template, or null.
