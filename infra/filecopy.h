@@ -1,5 +1,47 @@
 #pragma once
-// The file copy engine: the protocol variant of a passive controller's driver.
+// The file copy engine: one entry of the copy list copied (or expanded) into its target
+// directory, directly or through a temporary file that Windows puts in place at the next
+// restart; the expansion of compressed files; the protocol variant of a passive controller's
+// driver.
 
-// Copies the driver of the current controller's protocol over the installed one.
-void CopyDriver();
+#include <windows.h>
+
+#include "infra/lists.h"
+
+// The Win32 headers define CopyFileEx as a macro for CopyFileExA. The copy engine's own
+// CopyFileEx below is a different function with a different signature: the macro must not
+// rename it. Code that wants the system's function calls CopyFileExA by its own name.
+#ifdef CopyFileEx
+#undef CopyFileEx
+#endif
+
+// The window message that carries the status text of the file being copied to the copy dialog;
+// its lParam is the address of CopyStatusText.
+const UINT WM_COPY_STATUS = WM_USER + 4;
+
+// The status text of the file being copied: message 31, the source path, message 32, the
+// destination path, one per line; paths over 40 characters shortened to 20 + "..." + 20.
+extern char CopyStatusText[256];
+
+// Results of CopyFileEx.
+enum CopyResult {
+    CopyDone = 1,            // copied
+    CopySizeMismatch = 0,    // copied, but a verified entry does not have its listed size
+    CopySourceMissing = -1,  // the source does not exist on the medium
+    CopyExpandFailed = -3,   // the expansion of a compressed source failed
+    CopyFailed = -4,         // the system's copy failed
+    CopyDiskFull = -5,       // the target's disk is full
+};
+
+// Copies entry of the copy list from the program's directory into its target directory; with
+// viaTemporary into a new temporary file there that replaces the target at the next restart.
+// Sends WM_COPY_STATUS to dialog (when not null) before the copy. One of CopyResult.
+int CopyFileEx(HWND dialog, const CObjEntry* entry, bool viaTemporary);
+
+// Expands source (SZDD) into destination; an uncompressed source is copied unchanged. On
+// failure g_LastFileError is 1026, or 5554 when the destination cannot be written.
+bool UnCompressFile(const char* source, const char* destination);
+
+// Installs the driver of the current controller's protocol under the driver's own name (passive
+// controllers only; true at once for an active one). False when the copy failed.
+bool CopyDriver();
