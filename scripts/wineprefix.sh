@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Creates or stops a Wine prefix of our own.
-#   wineprefix.sh up DIR     fresh prefix in DIR (removed first), with a persistent, warmed-up wineserver
+#   wineprefix.sh up DIR     fresh prefix in DIR (removed first), with a persistent, warmed-up wineserver,
+#                            and a copy of it as it was before the server started: DIR-template, from
+#                            which own-prefix.sh gives a test a prefix of its own
 #   wineprefix.sh down DIR   stops that prefix's wineserver
 # Never touches ~/.wine. All Wine output goes to DIR.log, so that callers that wait for
 # our output (ctest) are not held by the server's inherited descriptors.
@@ -21,6 +23,8 @@ case "$cmd" in
     wine_fixed wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >>"$log" 2>&1
     wine_fixed wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f </dev/null >>"$log" 2>&1
     wineserver -w </dev/null >>"$log" 2>&1 || true
+    rm -rf "$dir-template"
+    cp -a "$dir" "$dir-template"
     wineserver -p </dev/null >>"$log" 2>&1
     wine_fixed wine cmd /c exit </dev/null >>"$log" 2>&1
     echo "wine prefix ready: $dir"
