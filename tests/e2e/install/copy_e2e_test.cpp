@@ -1,0 +1,180 @@
+// An installation copies the medium's copy list into the system: every file lands in its target
+// directory, expanded where the list says so, byte for byte what the medium holds. Afterwards the
+// removal of the installed software hands the deletion to the clean-up program, which takes the
+// files out of the install directory and the directory itself.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/res/resource.h"
+#include "installedcontroller.h"
+#include "scenario.h"
+#include "support/testmedium.h"
+#include "support/testutil.h"
+#include "windowdriver.h"
+
+using zevtest::Scenario;
+using zevtest::SetupRun;
+
+namespace {
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+const char kInstallDir[] = "C:\\zevtest\\e2e-copy";
+
+std::string SystemDir()
+{
+    char dir[MAX_PATH] = "";
+    GetSystemDirectoryA(dir, sizeof dir);
+    return dir;
+}
+
+// One line of a copy list, read here on its own from the medium's setup.ini.
+struct ListedFile {
+    std::string section;
+    std::string source;
+    std::string target;
+    bool expand = false;  // packed and expand: the medium holds it compressed
+};
+
+std::vector<std::string> Fields(const std::string& text, char separator)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
+        fields.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    fields.push_back(text.substr(start));
+    return fields;
+}
+
+std::vector<ListedFile> CopyListOf(const std::string& setupIni)
+{
+    std::vector<ListedFile> files;
+    char sections[1024] = "";
+    GetPrivateProfileStringA("Setup", "Sections", "", sections, sizeof sections, setupIni.c_str());
+    for (const std::string& section : Fields(sections, ',')) {
+        std::vector<char> lines(32768, '\0');
+        GetPrivateProfileSectionA(section.c_str(), lines.data(), static_cast<DWORD>(lines.size()), setupIni.c_str());
+        for (const char* line = lines.data(); *line; line += strlen(line) + 1) {
+            std::string text = line;
+            size_t equals = text.find('=');
+            if (equals == std::string::npos) continue;
+            ListedFile file;
+            file.section = section;
+            file.source = text.substr(0, equals);
+            std::vector<std::string> fields = Fields(text.substr(equals + 1), ',');
+            file.target = fields[0].empty() ? file.source : fields[0];
+            file.expand = fields.size() > 3 && fields[2] == "1" && fields[3] == "1";
+            files.push_back(file);
+        }
+    }
+    return files;
+}
+
+// Where the copy list puts a section's files.
+std::string TargetDirOf(const std::string& section, bool nt)
+{
+    if (section.find("WinSys32") != std::string::npos) return SystemDir();
+    if (section.find("Win") != std::string::npos) return Scenario::WindowsDir();
+    if (section.find("Drv") != std::string::npos) return SystemDir() + (nt ? "" : "32") + "\\drivers";
+    return kInstallDir;
+}
+
+// The content the copy must have: the medium's file, or for a compressed one the original that
+// the build compressed (the payload of the medium's sources).
+std::string ExpectedContentOf(const Scenario& scenario, const ListedFile& file)
+{
+    if (file.expand) return zevtest::ReadFile(std::string(ZEV_MEDIUM_SOURCE) + "\\payload\\" + file.target);
+    return zevtest::ReadFile(scenario.MediumDir() + file.source);
+}
+
+void ExpectCopied(const Scenario& scenario, const std::vector<ListedFile>& files, bool nt)
+{
+    for (const ListedFile& file : files) {
+        std::string target = TargetDirOf(file.section, nt) + "\\" + file.target;
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(zevtest::PathExists(target));
+        std::string expected = ExpectedContentOf(scenario, file);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(expected == zevtest::ReadFile(target)) << "the copy differs from the medium's file";
+    }
+}
+
+// Next on each page of a first installation of the medium's controller with DSS1, up to the
+// controller information page, where the wizard ends.
+void ScriptFirstInstallation(Scenario& scenario)
+{
+    scenario.ExpectPage(IDD_WELCOME, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+    scenario.ExpectPage(IDD_CONTROLLER, [](HWND page) {
+        zevtest::CheckControl(page, IDC_RADIO_NEW_CONTROLLER);
+        zevtest::ClickControl(page, IDC_NEXT);
+    });
+    scenario.ExpectPage(IDD_INSTALL_PATH, [](HWND page) {
+        zevtest::TypeText(page, IDC_EDIT_PATH, kInstallDir);
+        zevtest::ClickControl(page, IDC_NEXT);
+    });
+    scenario.ExpectPage(IDD_PROTOCOL3, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+    scenario.ExpectPage(IDD_CONTROLLER_INFO, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+}
+
+TEST(CopyStep, Nt40InstallationCopiesEveryFileOfTheCopyList)
+{
+    Scenario scenario("nt40");
+    ScriptFirstInstallation(scenario);
+    scenario.Answer(IDNO);  // no restart of the prefix
+    SetupRun run = scenario.Run("-Log");
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(0u, run.exitCode);
+    EXPECT_TRUE(Has(run.log, "InstallDlgSequence=1")) << run.log;
+    std::vector<ListedFile> files = CopyListOf(scenario.MediumDir() + "setup.ini");
+    ASSERT_GE(files.size(), 15u);
+    ExpectCopied(scenario, files, true);
+}
+
+// The removal of the installed software that setup offers when it finds more than one passive
+// controller (message 1019, answered with OK): setup writes the uninstall list into the Windows
+// directory and starts the clean-up program from there, which deletes the listed files of the
+// install directory and then the directory.
+TEST(CopyStep, RemovalHandsTheInstalledFilesToTheCleanUpProgram)
+{
+    Scenario scenario("nt40");
+    ScriptFirstInstallation(scenario);
+    scenario.Answer(IDNO);
+    SetupRun installation = scenario.Run("-Log");
+    ASSERT_FALSE(installation.timedOut);
+    ASSERT_TRUE(Has(installation.log, "InstallDlgSequence=1")) << installation.log;
+    std::vector<ListedFile> files = CopyListOf(scenario.MediumDir() + "setup.ini");
+    ExpectCopied(scenario, files, true);
+
+    zevtest::InstalledController installed(kInstallDir);
+    zevtest::Simulation twoPassiveCards("[Slot0]\r\nType=16\r\nIoBase=0x300\r\nIrq=5\r\n"
+                                        "[Slot1]\r\nType=16\r\nIoBase=0x340\r\nIrq=7\r\n");
+    scenario.Answer(IDOK);
+    SetupRun removal = scenario.Run("-Log");
+    ASSERT_FALSE(removal.timedOut);
+    ASSERT_EQ(1u, removal.boxes.size());
+    EXPECT_NE(std::string::npos, removal.boxes[0].find(scenario.Message(1019))) << removal.boxes[0];
+
+    // The list: the install directory, then each file of the copy list under it, in list order.
+    std::string list = zevtest::ReadFile(Scenario::WindowsDir() + "\_ZEVDEL.TXT");
+    std::string expected = std::string(kInstallDir) + "\r\n";
+    for (const ListedFile& file : files) expected += std::string(kInstallDir) + "\\" + file.target + "\r\n";
+    EXPECT_EQ(expected, list);
+
+    // The clean-up program runs on its own after setup has ended: wait for the end of its log.
+    std::string cleanUpLog = Scenario::WindowsDir() + "\\_ZEVDEL.LOG";
+    for (int waited = 0; waited < 300 && !Has(zevtest::ReadText(cleanUpLog), "done"); ++waited) Sleep(100);
+    ASSERT_TRUE(Has(zevtest::ReadText(cleanUpLog), "done")) << zevtest::ReadText(cleanUpLog);
+    for (const ListedFile& file : files) {
+        if (TargetDirOf(file.section, true) != kInstallDir) continue;
+        EXPECT_FALSE(zevtest::PathExists(std::string(kInstallDir) + "\\" + file.target)) << file.target;
+    }
+    EXPECT_FALSE(zevtest::PathExists(kInstallDir)) << zevtest::ReadText(cleanUpLog);
+}
+
+}  // namespace
