@@ -26,6 +26,8 @@ stop() {
   rm -rf "$prefix" "$prefix.log"
 }
 trap stop EXIT
+# Ended from outside (CTest's timeout sends TERM first): still stop the server and remove the copy.
+trap 'exit 143' TERM INT
 wineserver -p </dev/null >>"$prefix.log" 2>&1
 wine_fixed wine cmd /c exit </dev/null >>"$prefix.log" 2>&1
 "$here/wine-test.sh" "$@"

@@ -31,6 +31,13 @@ case "$cmd" in
     ;;
   down)
     [ -d "$dir" ] && wineserver -k </dev/null >/dev/null 2>&1 || true
+    # The prefixes of their own (own-prefix.sh) of tests that were ended from outside (a
+    # timeout) before they could remove them: their servers stopped, the copies removed.
+    for own in "$(dirname "$dir")"/prefixes/prefix.*; do
+      [ -d "$own" ] || continue
+      WINEPREFIX=$own wineserver -k </dev/null >/dev/null 2>&1 || true
+    done
+    rm -rf "$(dirname "$dir")/prefixes"
     echo "wine prefix stopped: $dir"
     ;;
   *) echo "usage: $0 up|down DIR" >&2; exit 2 ;;

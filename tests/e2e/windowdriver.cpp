@@ -170,10 +170,15 @@ void CheckControl(HWND dialog, int control)
     if (!window) return;
     LONG type = GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK;
     if (type == BS_AUTORADIOBUTTON || type == BS_RADIOBUTTON) {
-        // Clear the others of the radio group, as the automatic radio button would.
-        for (HWND other = GetNextDlgGroupItem(dialog, window, FALSE); other && other != window;
-             other = GetNextDlgGroupItem(dialog, other, FALSE))
+        // Clear the others of the radio group, as the automatic radio button would. The walk
+        // passes over hidden and disabled buttons, so it need not come back to a hidden window:
+        // it ends when it comes back to where it began.
+        HWND first = GetNextDlgGroupItem(dialog, window, FALSE);
+        for (HWND other = first; other && other != window;) {
             SendMessageW(other, BM_SETCHECK, BST_UNCHECKED, 0);
+            other = GetNextDlgGroupItem(dialog, other, FALSE);
+            if (other == first) break;
+        }
     }
     SendMessageW(window, BM_SETCHECK, BST_CHECKED, 0);
     ClickControl(dialog, control);

@@ -12,6 +12,7 @@
 #include "app/res/resource.h"
 #include "installedcontroller.h"
 #include "scenario.h"
+#include "support/regscratch.h"
 #include "support/testmedium.h"
 #include "support/testutil.h"
 #include "windowdriver.h"
@@ -79,7 +80,7 @@ std::vector<ListedFile> CopyListOf(const std::string& setupIni)
 // Where the copy list puts a section's files.
 std::string TargetDirOf(const std::string& section, bool nt)
 {
-    if (section.find("WinSys32") != std::string::npos) return SystemDir();
+    if (section.find("WinSys") != std::string::npos) return SystemDir();  // the 16-bit twin only on NT
     if (section.find("Win") != std::string::npos) return Scenario::WindowsDir();
     if (section.find("Drv") != std::string::npos) return SystemDir() + (nt ? "" : "32") + "\\drivers";
     return kInstallDir;
@@ -134,6 +135,50 @@ TEST(CopyStep, Nt40InstallationCopiesEveryFileOfTheCopyList)
     std::vector<ListedFile> files = CopyListOf(scenario.MediumDir() + "setup.ini");
     ASSERT_GE(files.size(), 15u);
     ExpectCopied(scenario, files, true);
+}
+
+// Windows 98 installs the controller itself, with its hardware wizard; setup then installs the
+// software for the controller that the maker's library reports. The medium is built for
+// Windows 98 with vxd drivers, which go to the system directory.
+TEST(CopyStep, Win98InstallationForTheControllerOfWindowsCopiesEveryFileOfTheCopyList)
+{
+    Scenario scenario("win98");
+    scenario.SetIniValue("Setup", "OS", "win98");
+    scenario.SetIniValue("Setup", "Driver", "vxd");
+    scenario.SetIniValue("Setup", "CardType", "R3at");
+    scenario.SetIniValue("Setup", "Sections", "WinSys,WinSys32,Win,Firmware,Programs");
+    scenario.SetIniValue("WinSys", "r3cbase.sys", "r3cbase.vxd,1,0,0,0,0,0,");
+    zevtest::Simulation firstController("[Slot0]\r\nType=32\r\nIoBase=0x150\r\nIrq=10\r\nProtocol=DSS1\r\n");
+    // Its keys: the device class key of the software, with the install directory, and the
+    // controller's key 0000 below it (the prefix is this test's own: nothing to remove).
+    const std::string classKey = "SYSTEM\\CurrentControlSet\\Services\\Class\\ZEVISDN";
+    zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, classKey + "\\0000");
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, classKey.c_str(), 0, KEY_SET_VALUE, &key));
+    RegSetValueExA(key, "InstallPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(kInstallDir), sizeof kInstallDir);
+    RegCloseKey(key);
+    scenario.ExpectPage(IDD_WELCOME, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+    scenario.ExpectPage(IDD_MODE, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+    // Windows installed the controller: the page offers it, and no new one.
+    scenario.ExpectPage(IDD_CONTROLLER, [](HWND page) {
+        EXPECT_TRUE(zevtest::IsControlChecked(page, IDC_RADIO_CONTROLLER1));
+        EXPECT_FALSE(zevtest::IsControlVisible(page, IDC_RADIO_NEW_CONTROLLER));
+        zevtest::ClickControl(page, IDC_NEXT);
+    });
+    scenario.ExpectPage(IDD_INSTALL_PATH, [](HWND page) {
+        EXPECT_EQ(kInstallDir, zevtest::ControlText(page, IDC_EDIT_PATH));  // the installed software's
+        zevtest::ClickControl(page, IDC_NEXT);
+    });
+    scenario.ExpectPage(IDD_PROTOCOL3, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+    scenario.ExpectPage(IDD_CONTROLLER_INFO, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+    scenario.Answer(IDNO);  // no restart
+    SetupRun run = scenario.Run("-Log");
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(0u, run.exitCode);
+    EXPECT_TRUE(Has(run.log, "InstallDlgSequence=1")) << run.log;
+    std::vector<ListedFile> files = CopyListOf(scenario.MediumDir() + "setup.ini");
+    ASSERT_GE(files.size(), 15u);
+    ExpectCopied(scenario, files, false);
 }
 
 // The removal of the installed software that setup offers when it finds more than one passive
