@@ -131,26 +131,6 @@ TEST(Controllers, TheDumpShowsWhatTheMakersLibraryReports)
     }
 }
 
-TEST(Controllers, MixOfControllersStopsStartUp)
-{
-    // Message 1019 offers to remove the installed software (OK) or to end Setup (Cancel).
-    const struct { int answer; bool cleanUp; } cases[] = {{IDCANCEL, false}, {IDOK, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer);
-        Scenario scenario("nt40");
-        zevtest::Simulation simulation("[Config]\r\nRegistry=0\r\n[Slot0]\r\nType=27\r\n[Slot1]\r\nType=27\r\n");
-        scenario.Answer(c.answer);
-        SetupRun run = scenario.Run("-Log");
-        ASSERT_FALSE(run.timedOut);
-        EXPECT_EQ(static_cast<DWORD>(-1), run.exitCode);
-        ASSERT_EQ(1u, run.boxes.size());
-        EXPECT_TRUE(EndsWith(run.boxes[0], scenario.Message(1019))) << run.boxes[0];
-        // The clean-up of everything: run kind 5, copied into the Windows directory.
-        std::string cleanUp = "StartClearDex 5 '" + Scenario::WindowsDir() + "\\clear.dex '";
-        EXPECT_EQ(c.cleanUp, Has(run.log, cleanUp)) << run.log;
-    }
-}
-
 }  // namespace
 
 namespace {

@@ -206,7 +206,7 @@ TEST(CopyStep, RemovalHandsTheInstalledFilesToTheCleanUpProgram)
     EXPECT_NE(std::string::npos, removal.boxes[0].find(scenario.Message(1019))) << removal.boxes[0];
 
     // The list: the install directory, then each file of the copy list under it, in list order.
-    std::string list = zevtest::ReadFile(Scenario::WindowsDir() + "\_ZEVDEL.TXT");
+    std::string list = zevtest::ReadFile(Scenario::WindowsDir() + "\\_ZEVDEL.TXT");
     std::string expected = std::string(kInstallDir) + "\r\n";
     for (const ListedFile& file : files) expected += std::string(kInstallDir) + "\\" + file.target + "\r\n";
     EXPECT_EQ(expected, list);
