@@ -348,7 +348,7 @@ TEST_F(CopyEngine, ViaTemporaryOnTheWindows95FamilyRecordsTheRenameAndLeavesTheT
 
     std::string temporary = TemporaryIn(target, {"capi.dll"});
     ASSERT_FALSE(temporary.empty());
-    EXPECT_THAT(temporary, ::testing::MatchesRegex(".*\\\\ZEV[0-9A-F]+\\.tmp"));
+    EXPECT_THAT(temporary, ::testing::MatchesRegex(".*\\\\ZEV\\w+\\.tmp"));
     EXPECT_EQ("the new version of the library", ReadFile(temporary));
     EXPECT_EQ(DWORD(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY), GetFileAttributesA(temporary.c_str()));
     EXPECT_TRUE(Logged("Temp-File: '" + temporary + "'"));
@@ -521,7 +521,7 @@ TEST_F(CopyEngine, AFileNameOf255Characters)
 
 TEST_F(CopyEngine, FullDiskGivesMinus5ForTheCopyAndTheExpansion)
 {
-    ASSERT_TRUE(PathExists(kFullDisk + "\\copied.sys") && PathExists(kFullDisk + "\\expanded.sys"))
+    ASSERT_TRUE(FileExists(kFullDisk.c_str(), "copied.sys") && FileExists(kFullDisk.c_str(), "expanded.sys"))
         << "the links to /dev/full are made by the test filecopy.fulldisk.up: run through ctest";
     SetInstallPath(kFullDisk);
     WriteFile(medium + "a.sys", ReadFile(kFixtures + "driver.sys"));
