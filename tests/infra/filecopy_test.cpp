@@ -327,6 +327,17 @@ TEST_F(CopyEngine, NoBackupWithoutTheFlagOrWithoutADotInTheFileName)
     EXPECT_EQ((std::vector<std::string>{"CAPI.DLL", "v1.5"}), NamesIn(target));
 }
 
+TEST_F(CopyEngine, ABackupThatCannotBeMadeStopsTheCopy)
+{
+    // Replacing the file without the backup its entry asks for would lose the old file.
+    WriteFile(medium + "capi.dll", "new");
+    WriteFile(Target("CAPI.DLL"), "installed before");
+    ASSERT_TRUE(CreateDirectoryA(Target("CAPI.zev").c_str(), nullptr));
+    CObjEntry entry = MakeEntry("capi.dll", "CAPI.DLL", Backup());
+    EXPECT_EQ(CopyFailed, CopyFileEx(nullptr, &entry, false));
+    EXPECT_EQ("installed before", ReadFile(Target("CAPI.DLL")));
+}
+
 // ---- replacement at the next restart
 
 // The temporary file the copy made in the target directory (the one name besides the others).
@@ -387,6 +398,15 @@ TEST_F(CopyEngine, AFailedCopyViaTemporaryLeavesNoTemporaryFile)
         {"source missing", [] {}, MakeEntry("capi.dll", "capi.dll"), CopySourceMissing},
         {"truncated packed file", [this] { PutFixture("truncated.sy_", "capi.dl_"); },
          MakeEntry("capi.dl_", "capi.dll", Packed(true)), CopyExpandFailed},
+        // Without its entry in the rename file the temporary file would never be put in place.
+        {"the rename file cannot be written",
+         [this] {
+             WriteFile(medium + "capi.dll", "new");
+             const std::string nowhere = root.Path() + "nowhere";
+             OverrideSystemDirectories(nowhere.c_str(), (nowhere + "\\system").c_str());
+             FetchSystemDirectories();
+         },
+         MakeEntry("capi.dll", "capi.dll"), CopyFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
