@@ -1,28 +1,423 @@
 #include "infra/filecopy.h"
 
-#include "infra/notbuilt.h"
+#include <lzexpand.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "infra/copystatus.h"
+#include "infra/debugfile.h"
+#include "infra/environment.h"
+#include "infra/fileutil.h"
+#include "infra/msglookup.h"
+#include "infra/textutil.h"
+#include "model/controllerinfo.h"
+#include "model/ctrltypes.h"
 
 char CopyStatusText[256];
 
+namespace {
+
+// Message numbers the engine uses.
+const unsigned kMsgCopyingFile = 31;        // caption before the source path
+const unsigned kMsgCopyTo = 32;             // caption before the destination path
+const unsigned kMsgTempPrefix = 2020;       // prefix of temporary file names (first three used)
+const unsigned kMsgDriversFolder = 2083;    // the drivers folder below the system directory
+const unsigned kMsgRestartRenameFile = 5536;  // the restart rename file of the Windows 95 family
+const int kMsgExpandFailed = 1026;
+const int kMsgDiskFull = 5554;
+
+const char kRenameSection[] = "Rename";
+const char kBackupExtension[] = ".zev";
+
+// The SZDD header of a file packed in the Windows compress format: magic, compression mode,
+// the missing last character of the name, the expanded length (32 bits, little-endian).
+const unsigned char kSzddMagic[8] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
+const size_t kSzddHeaderSize = 14;
+const size_t kSzddLengthOffset = 10;
+
+// The target directory of the design holds 255 characters with its terminator; one byte more
+// shows a directory that does not fit instead of cutting it into another directory's name.
+const size_t kTargetDirSize = 255;
+
+// What a file looked like before a copy over it, to see afterwards whether the failed copy
+// changed it (and so left a partial file behind).
+struct FileStamp {
+    bool exists = false;
+    FILETIME written = {};
+    DWORD sizeHigh = 0;
+    DWORD sizeLow = 0;
+};
+
+FileStamp StampOf(const char* path)
+{
+    FileStamp stamp;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+        stamp.exists = true;
+        stamp.written = data.ftLastWriteTime;
+        stamp.sizeHigh = data.nFileSizeHigh;
+        stamp.sizeLow = data.nFileSizeLow;
+    }
+    return stamp;
+}
+
+bool SameStamp(const FileStamp& a, const FileStamp& b)
+{
+    return a.exists == b.exists && a.sizeHigh == b.sizeHigh && a.sizeLow == b.sizeLow &&
+           CompareFileTime(&a.written, &b.written) == 0;
+}
+
+// Removes a file that a failed step left half-written (also when it was made read-only).
+void RemovePartialFile(const char* path)
+{
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    if (DeleteFileA(path)) DebugLog().PrintLine("Removed unfinished file '%s'", path);
+}
+
+// After a failed copy onto path: removes what the copy wrote there. A file that the copy did
+// not reach (the same stamp as before) is someone's intact file and stays.
+void RemoveIfChangedBy(const char* path, const FileStamp& before)
+{
+    FileStamp after = StampOf(path);
+    if (after.exists && !SameStamp(before, after)) RemovePartialFile(path);
+}
+
+bool IsDiskFullError(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
+
+// The size of the file at path, or -1 when it cannot be read.
+long long SizeOfFile(const char* path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return -1;
+    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// A temporary file in directory, named with the first three characters of message 2020; false
+// (and the reason logged) when the system cannot make one there.
+bool MakeTemporaryFile(const char* directory, char* path)
+{
+    char prefix[256];
+    CopyText(prefix, sizeof prefix, GetStringByID(kMsgTempPrefix));
+    if (GetTempFileNameA(directory, prefix, 0, path) == 0) {
+        DebugLog().PrintLine("GetTempFileName failed in '%s', error %lu", directory, GetLastError());
+        path[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+// Writes the system's text for the last error between two separator lines.
+void LogLastErrorText()
+{
+    DWORD error = GetLastError();
+    char text[256] = "";
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                             sizeof text, nullptr);
+    text[n < sizeof text ? n : sizeof text - 1] = '\0';
+    size_t length = strlen(text);
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n')) text[--length] = '\0';
+    DebugLog().PrintLine("-------");
+    DebugLog().PrintLine("%s", text);
+    DebugLog().PrintLine("-------");
+}
+
+// Has the temporary file put onto target at the next restart: the [Rename] section of the
+// restart rename file on the Windows 95 family, the system's delayed move on Windows NT.
+bool ScheduleReplacement(const char* temporary, const char* target)
+{
+    if (IsWin9x()) {
+        char renameFile[MAX_PATH];
+        if (!JoinPath(GetWindowsDir(), GetStringByID(kMsgRestartRenameFile), renameFile, sizeof renameFile)) {
+            DebugLog().PrintLine("Rename file path too long");
+            return false;
+        }
+        if (WritePrivateProfileStringA(kRenameSection, target, temporary, renameFile)) return true;
+    } else if (MoveFileExA(temporary, target, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
+        return true;
+    }
+    DebugLog().PrintLine("Replacement at restart not recorded, error %lu", GetLastError());
+    return false;
+}
+
+// The target directory of entry from the copy list; false when it does not fit the directory
+// buffer of kTargetDirSize (a cut directory would be another directory).
+bool TargetDirectoryOf(const CObjEntry* entry, char* directory)
+{
+    if (!g_ControllerList) return false;
+    char whole[kTargetDirSize + 1];
+    if (!g_ControllerList->m_FileList.GetTargetDir(entry, sizeof whole, whole)) return false;
+    if (strlen(whole) >= kTargetDirSize) {
+        DebugLog().PrintLine("Target directory too long: '%s'", whole);
+        return false;
+    }
+    CopyText(directory, kTargetDirSize, whole);
+    return true;
+}
+
+// The backup path of target: up to the last "." of the file name, then ".zev". False when the
+// name has no "." (a dot of a directory does not count: the backup would land outside the
+// directory) or the result does not fit.
+bool BackupPathOf(const char* target, char* backup, size_t size)
+{
+    const char* nameStart = FindLastBackslash(target);
+    nameStart = nameStart ? nameStart + 1 : target;
+    const char* dot = strrchr(nameStart, '.');
+    if (!dot) return false;
+    size_t stem = static_cast<size_t>(dot - target);
+    if (stem + sizeof kBackupExtension > size) return false;
+    memcpy(backup, target, stem);
+    memcpy(backup + stem, kBackupExtension, sizeof kBackupExtension);
+    return true;
+}
+
+// Copies target to its backup, replacing an older (possibly read-only) backup. True when there
+// is nothing to back up or the backup is made.
+bool MakeBackup(const char* target)
+{
+    char backup[MAX_PATH];
+    if (!BackupPathOf(target, backup, sizeof backup)) return true;
+    SetFileAttributesA(backup, FILE_ATTRIBUTE_ARCHIVE);
+    if (CopyFileA(target, backup, FALSE)) return true;
+    DebugLog().PrintLine("Backup '%s' failed, error %lu", backup, GetLastError());
+    return false;
+}
+
+// Step 9: the destination written from the source, expanded or copied. One of CopyResult; on
+// failure nothing half-written is left.
+int WriteDestination(const CObjEntry* entry, const char* source, const char* destination)
+{
+    if (entry->packed && entry->expand) {
+        if (UnCompressFile(source, destination)) return CopyDone;
+        return g_LastFileError == kMsgDiskFull ? CopyDiskFull : CopyExpandFailed;
+    }
+    FileStamp before = StampOf(destination);
+    if (CopyFileA(source, destination, FALSE)) return CopyDone;
+    DWORD error = GetLastError();
+    DebugLog().PrintLine("CopyFile failed, error %lu", error);
+    RemoveIfChangedBy(destination, before);
+    return IsDiskFullError(error) ? CopyDiskFull : CopyFailed;
+}
+
+// The steps after a successful write: attributes, the replacement at restart, the size check.
+int FinishDestination(const CObjEntry* entry, const char* destination, const char* target, bool viaTemporary)
+{
+    DWORD attributes = FILE_ATTRIBUTE_ARCHIVE | (entry->readOnly ? FILE_ATTRIBUTE_READONLY : 0);
+    SetFileAttributesA(destination, attributes);
+    if (viaTemporary && !ScheduleReplacement(destination, target)) return CopyFailed;
+    if (entry->verify && SizeOfFile(destination) != entry->size) return CopySizeMismatch;
+    return CopyDone;
+}
+
+int LogCopyResult(int result)
+{
+    DebugLog().PrintLine("CopyFileEx(), siRetVal=%d", result);
+    return result;
+}
+
+// The expanded length that an SZDD header announces; false for a file without the header
+// (an uncompressed file, whose expected length is its size).
+bool AnnouncedLength(HANDLE file, long long* length)
+{
+    unsigned char header[kSzddHeaderSize];
+    DWORD got = 0;
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    bool read = ReadFile(file, header, sizeof header, &got, nullptr) && got == sizeof header;
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    if (!read || memcmp(header, kSzddMagic, sizeof kSzddMagic) != 0) return false;
+    const unsigned char* p = header + kSzddLengthOffset;
+    *length = static_cast<long long>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+    return true;
+}
+
+// Expands the opened source into the opened destination. 0 when done, else the message ID of
+// the failure. Both handles are closed.
+int ExpandOpenFiles(HANDLE source, HANDLE destination)
+{
+    long long expected = 0;
+    if (!AnnouncedLength(source, &expected)) {
+        LARGE_INTEGER size;
+        expected = GetFileSizeEx(source, &size) ? size.QuadPart : -1;
+    }
+    // LZInit takes the file handle as the HFILE of the Win32 API; it closes it with LZClose.
+    INT lz = LZInit(static_cast<HFILE>(reinterpret_cast<intptr_t>(source)));
+    if (lz < 0) {
+        DebugLog().PrintLine("LZInit failed, %d", lz);
+        CloseHandle(source);
+        CloseHandle(destination);
+        return kMsgExpandFailed;
+    }
+    LONG written = LZCopy(lz, static_cast<HFILE>(reinterpret_cast<intptr_t>(destination)));
+    LZClose(lz);
+    CloseHandle(destination);
+    if (written == LZERROR_BADOUTHANDLE || written == LZERROR_WRITE) {
+        DebugLog().PrintLine("LZCopy could not write, %ld", written);
+        return kMsgDiskFull;
+    }
+    if (written < 0) {
+        DebugLog().PrintLine("LZCopy failed, %ld", written);
+        return kMsgExpandFailed;
+    }
+    // A truncated or damaged file can expand to fewer (or more) bytes without an error.
+    if (written != expected) {
+        DebugLog().PrintLine("Expanded %ld bytes, expected %lld", written, expected);
+        return kMsgExpandFailed;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int CopyFileEx(HWND dialog, const CObjEntry* entry, bool viaTemporary)
 {
-    (void)dialog;
-    (void)entry;
-    (void)viaTemporary;
-    LogNotBuilt("CopyFileEx");
-    return CopyDone;
+    if (!entry) return LogCopyResult(CopyFailed);
+    char source[MAX_PATH];
+    bool sourceFits = JoinPath(GetProgramDir(), entry->sourceName, source, sizeof source) != nullptr;
+    char targetDir[kTargetDirSize];
+    if (!TargetDirectoryOf(entry, targetDir)) return LogCopyResult(CopyFailed);
+    char temporary[MAX_PATH] = "";
+    if (viaTemporary) {
+        if (!MakeTemporaryFile(targetDir, temporary)) return LogCopyResult(CopyFailed);
+        DebugLog().PrintLine("Temp-File: '%s'", temporary);
+    }
+    // From here on a failure removes the temporary file again.
+    auto fail = [&](int result) {
+        if (viaTemporary) RemovePartialFile(temporary);
+        return LogCopyResult(result);
+    };
+    char target[MAX_PATH];
+    if (!JoinPath(targetDir, entry->targetName, target, sizeof target)) {
+        DebugLog().PrintLine("Target path too long: '%s' + '%s'", targetDir, entry->targetName);
+        return fail(CopyFailed);
+    }
+    const char* destination = viaTemporary ? temporary : target;
+
+    char captionSource[256], captionDestination[256];
+    CopyText(captionSource, sizeof captionSource, GetStringByID(kMsgCopyingFile));
+    CopyText(captionDestination, sizeof captionDestination, GetStringByID(kMsgCopyTo));
+    BuildCopyStatusText(CopyStatusText, sizeof CopyStatusText, captionSource, source, captionDestination,
+                        destination);
+    if (dialog) SendMessageA(dialog, WM_COPY_STATUS, 0, reinterpret_cast<LPARAM>(CopyStatusText));
+
+    DebugLog().Print("Src-File: ");
+    // The existence test on the two parts, so that an overlong source is reported as missing.
+    if (!FileExists(GetProgramDir(), entry->sourceName) || !sourceFits) return fail(CopySourceMissing);
+
+    DebugLog().Print("Dest-File: ");
+    if (FileExists(target, nullptr) && entry->backup && !MakeBackup(target)) return fail(CopyFailed);
+
+    DebugLog().Print("Verify copy: ");
+    if (FileExists(target, nullptr)) SetFileAttributesA(target, FILE_ATTRIBUTE_ARCHIVE);
+
+    int result = WriteDestination(entry, source, destination);
+    if (result != CopyDone) return fail(result);
+    result = FinishDestination(entry, destination, target, viaTemporary);
+    if (result == CopyFailed) return fail(result);
+    return LogCopyResult(result);
 }
 
 bool UnCompressFile(const char* source, const char* destination)
 {
-    (void)source;
-    (void)destination;
-    LogNotBuilt("UnCompressFile");
-    return false;
+    g_LastFileError = 0;
+    int error = kMsgExpandFailed;
+    if (!IsBlank(source) && !IsBlank(destination)) {
+        // CreateFile and LZInit instead of LZOpenFile, whose OFSTRUCT holds only 128 characters
+        // of a path.
+        HANDLE in = CreateFileA(source, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (in != INVALID_HANDLE_VALUE) {
+            HANDLE out = CreateFileA(destination, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                     nullptr);
+            if (out == INVALID_HANDLE_VALUE) {
+                DebugLog().PrintLine("Cannot create '%s', error %lu", destination, GetLastError());
+                CloseHandle(in);
+            } else {
+                error = ExpandOpenFiles(in, out);
+                if (error != 0) RemovePartialFile(destination);
+            }
+        }
+    }
+    g_LastFileError = error;
+    DebugLog().PrintLine("UnCompressFile(), isOK=%u", error == 0 ? 1u : 0u);
+    return error == 0;
 }
+
+namespace {
+
+// The folder the driver of a passive controller goes into, with its final backslash.
+bool DriverDirectory(int driverKind, char* directory, size_t size)
+{
+    char systemDir[MAX_PATH + 1];
+    if (!CopyText(systemDir, sizeof systemDir, GetSystemDir())) return false;
+    bool ok = true;
+    if (IsWinNT()) {
+        ok = JoinPath(systemDir, GetStringByID(kMsgDriversFolder), directory, size) != nullptr;
+    } else if (GetOsId() == Win98 && driverKind == CIniInfo::DriverWdm) {
+        ok = AppendText(systemDir, sizeof systemDir, "32") &&
+             JoinPath(systemDir, GetStringByID(kMsgDriversFolder), directory, size) != nullptr;
+    } else {
+        ok = CopyText(directory, size, systemDir);
+    }
+    if (!ok) return false;
+    size_t length = strlen(directory);
+    if (length > 0 && directory[length - 1] == '\\') return true;
+    return length + 1 < size && AppendText(directory, size, "\\");
+}
+
+// Copies source onto target, leaving the archive attribute; a partial target is removed.
+bool CopyOnto(const char* source, const char* target)
+{
+    FileStamp before = StampOf(target);
+    if (!CopyFileA(source, target, FALSE)) {
+        DebugLog().PrintLine("CopyFile failed, error %lu", GetLastError());
+        RemoveIfChangedBy(target, before);
+        return false;
+    }
+    return SetFileAttributesA(target, FILE_ATTRIBUTE_ARCHIVE) != FALSE;
+}
+
+// Copies source into a new temporary file in directory that replaces target at the restart.
+bool CopyForRestart(const char* source, const char* directory, const char* target)
+{
+    char temporary[MAX_PATH];
+    if (!MakeTemporaryFile(directory, temporary)) return false;
+    bool ok = CopyFileA(source, temporary, FALSE) != FALSE;
+    if (IsWinNT()) LogLastErrorText();
+    if (ok) ok = SetFileAttributesA(temporary, FILE_ATTRIBUTE_ARCHIVE) && ScheduleReplacement(temporary, target);
+    if (!ok) RemovePartialFile(temporary);
+    return ok;
+}
+
+bool InstallDriver(CControllerInfo& info)
+{
+    char source[MAX_PATH];
+    if (!JoinPath(info.szInstallPath, GetFirmwareFileName(info.CardType, info.Protocol), source, sizeof source)) {
+        DebugLog().PrintLine("Quelle: too long");
+        return false;
+    }
+    DebugLog().PrintLine("Quelle: %s", source);
+    int driverKind = info.GetDriverKind();
+    char directory[MAX_PATH];
+    char target[MAX_PATH];
+    if (!DriverDirectory(driverKind, directory, sizeof directory) ||
+        !JoinPath(directory, GetDriverFileName(info.CardType, driverKind), target, sizeof target)) {
+        DebugLog().PrintLine("Ziel: too long");
+        return false;
+    }
+    DebugLog().PrintLine("Ziel: %s", target);
+    if (!info.IsAnyFileInUse()) return CopyOnto(source, target);
+    // Files in use take effect at the restart; only a configuration change brings a new
+    // driver then (an installation copies the variant with the copy list).
+    if (CurrentProgramMode() != KonfigMode) return true;
+    return CopyForRestart(source, directory, target);
+}
+
+}  // namespace
 
 bool CopyDriver()
 {
-    LogNotBuilt("CopyDriver");
-    return true;
+    DebugLog().PrintLine("CopyDriver");
+    if (g_ControllerList && IsActiveType(g_ControllerList->CardType)) return true;
+    bool ok = g_ControllerList && InstallDriver(*g_ControllerList);
+    DebugLog().PrintLine("CopyDriver %s", ok ? "OK" : "Fehler");
+    return ok;
 }

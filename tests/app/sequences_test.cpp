@@ -55,9 +55,10 @@ Machine NtInstallNothingInstalled() { return {WinNT50, NtIni("R3pci"), "", 0, In
 Machine NtConfigureOne() { return {WinNT40, NtIni("R3pci"), kOneR3pci, 1, KonfigMode}; }
 
 // The closing actions of an installation after the last page, in the order they run (marked
-// steps today, all of them but the report).
+// steps today, all of them but CopyDriver, which has nothing to copy for an active card, and the
+// report).
 const std::vector<std::string> kInstallActions = {
-    "ShowCopyDialog: not built yet", "AddProgramGroups: not built yet", "CopyDriver: not built yet",
+    "ShowCopyDialog: not built yet", "AddProgramGroups: not built yet", "CopyDriver",
     "WriteBackCtrlInfo: not built yet", "* ShowControllerInfo() *",
 };
 
@@ -80,7 +81,7 @@ TEST(InstallSequence, AnInstallationOnWindowsNtWalksEveryPageAndEndsWithTheClosi
          "* SelectAutostart() *", "* SelectController() *", "ok", "* InstallPath() *", "ok", "* GetIoAndIrq() *",
          "* GetProtocol() *", "ok", "* GetSpidAndDn() *", "ServiceGetState() 'ZEVLoad'",
          "Create : " + ScratchInstallDir(), "* InstallFiles() *",
-         "ShowCopyDialog: not built yet", "AddProgramGroups: not built yet", "CopyDriver: not built yet",
+         "ShowCopyDialog: not built yet", "AddProgramGroups: not built yet", "CopyDriver",
          "WriteBackCtrlInfo: not built yet", "* ShowControllerInfo() *", "RestartDriver: not built yet",
          "* ShowControllerReport() *"},
         {},
@@ -111,7 +112,7 @@ TEST(InstallSequence, WhichPagesAMachineShows)
          {},
          1,
          {">> InstallDlgSequence <<", "* Welcome() *", "* SelectInstallDeinstall() *", "* SelectAutostart() *",
-          "CopyDriver: not built yet", "WriteBackCtrlInfo: not built yet", "* ShowControllerReport() *"},
+          "CopyDriver", "WriteBackCtrlInfo: not built yet", "* ShowControllerReport() *"},
          // A configuration copies no files.
          {"* InstallFiles() *", "ShowCopyDialog", "AddProgramGroups", "Create : ", "ServiceGetState"}},
         {"configuration of a passive card: only the protocol page and the report",
@@ -119,7 +120,10 @@ TEST(InstallSequence, WhichPagesAMachineShows)
          {{IDD_PROTOCOL3, 1, kNoAct}, {IDD_CONTROLLER_INFO, 1, kNoAct}},
          {},
          1,
-         {"CopyDriver: not built yet", "WriteBackCtrlInfo: not built yet", "* ShowControllerReport() *"},
+         // The passive card's driver variant is installed (its source is not in the install
+         // directory of this machine, so the copy itself fails).
+         {"CopyDriver", "Quelle: ", "Ziel: ", "CopyDriver Fehler", "WriteBackCtrlInfo: not built yet",
+          "* ShowControllerReport() *"},
          {"ShowCopyDialog"}},
         {"NT 4.0 with no controller: no mode page; an ISA card asks for its I/O address and interrupt",
          {WinNT40, NtIni("R3at"), "", 0, InstallMode},
