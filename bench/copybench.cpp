@@ -120,6 +120,7 @@ int main(int argc, char** argv)
     std::printf("copy engine (CopyFileEx): %8.3f s  %8.1f MB/s\n", engineSeconds, bytes / mb / engineSeconds);
     std::printf("plain CopyFile:           %8.3f s  %8.1f MB/s\n", plainSeconds, bytes / mb / plainSeconds);
     std::printf("ratio engine/plain (time): %.2f\n", engineSeconds / plainSeconds);
+    std::printf("engine's cost beyond the copy: %.3f ms per file\n", (engineSeconds - plainSeconds) * 1000.0 / list.GetCount());
     std::printf("copy dialog pause: %u files x %.0f ms = %.2f s per installation of this payload\n", list.GetCount(),
                 kDialogPauseSeconds * 1000, list.GetCount() * kDialogPauseSeconds);
     delete g_ControllerList;

@@ -14,7 +14,7 @@ large=${BENCH_LARGE:-4}
 small=${BENCH_SMALL:-400}
 
 "$root/scripts/build.sh" >/dev/null
-work=$build/bench
+work=$build/bench-run
 rm -rf "$work"
 mkdir -p "$work/payload"
 {
