@@ -80,7 +80,6 @@ std::vector<std::string> TargetsAsked()
 // ---- The percentages the dialog was told (message 1026, as taken from the queue)
 
 std::vector<int> g_Percentages;
-HWND g_BarAtEnd;
 int g_FinalBar = -1;
 
 LRESULT CALLBACK RecordPercentage(int code, WPARAM removal, LPARAM lParam)
@@ -203,7 +202,7 @@ TEST_F(CopyDialog, StandsLeftOfTheCentreWithTheProductTitleTheProgramIconAndTheW
         GetWindowRect(dialog, &rect);
         EXPECT_EQ(-145 + GetSystemMetrics(SM_CXSCREEN) / 2 + (rect.left - rect.right) / 2, rect.left);
         EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN) / 2 + (rect.top - rect.bottom) / 2, rect.top);
-        EXPECT_EQ(100, static_cast<int>(SendDlgItemMessageA(dialog, IDC_COPY_PROGRESS, PBM_GETRANGE, FALSE, nullptr)));
+        EXPECT_EQ(100, static_cast<int>(SendDlgItemMessageA(dialog, IDC_COPY_PROGRESS, PBM_GETRANGE, FALSE, 0)));
         return CopyDone;
     };
     ScriptedUser user;
@@ -294,7 +293,9 @@ TEST_F(CopyDialog, TheBarMovesByBytesAndEndsAtExactly100)
             EXPECT_EQ(c.filesInUse, g_Calls[i].viaTemporary) << g_Calls[i].target;
         }
         EXPECT_EQ(c.percentages, g_Percentages);
-        if (g_Dialog) EXPECT_EQ(100, g_FinalBar);
+        if (g_Dialog) {
+            EXPECT_EQ(100, g_FinalBar);
+        }
         std::string count = "copied " + std::to_string(c.copied.size()) + " files of " + std::to_string(c.list.size()) + " files";
         EXPECT_NE(std::string::npos, Log().find(count)) << count;
     }
