@@ -622,6 +622,19 @@ ControllerReportShower SetControllerReportShower(ControllerReportShower shower)
     return previous;
 }
 
+PageResponder CurrentPageResponder() { return g_PageResponder; }
+
+void ShowCaptionAndTexts(HWND dialog)
+{
+    SetProductCaption(dialog);
+    SetButtonTexts(dialog);
+    ShowFreeTexts(dialog);
+}
+
+void MakeControlsWritable(HWND dialog) { MakeReadOnlyWritable(dialog); }
+
+void DialogBeep() { g_Beep(); }
+
 void ClearFirstPageMarker() { g_FirstPageShown = false; }
 
 int LogPageResult(int result)

@@ -19,6 +19,9 @@ int LogPageResult(int result);
 // page's result. Null: the real dialogs again. Returns the previous responder.
 typedef int (*PageResponder)(const char* name, int templateNumber, HWND parent);
 PageResponder SetPageResponder(PageResponder responder);
+// The responder installed now, or null. The copy dialog is answered by it too, so that a test
+// of a sequence scripts the copy step like a page.
+PageResponder CurrentPageResponder();
 
 // The dialog procedure of every page: copies the page data into whatever controls the page's
 // template has, handles the common buttons, and copies the user's input back on Next and Back.
@@ -49,6 +52,13 @@ void FillSeparatorList(HWND list, const char* text);
 
 // Opens file with the shell. False, after three beeps, when the shell could not.
 bool RunProgram(HWND owner, const char* file);
+
+// Shared by the other dialogs of the wizard (the copy dialog): the product title as caption, the
+// button texts and the free texts of the page data; the read-only controls of the page data made
+// writable again before a dialog ends; the default beep (through the beeper seam below).
+void ShowCaptionAndTexts(HWND dialog);
+void MakeControlsWritable(HWND dialog);
+void DialogBeep();
 
 // Test seams. The default beep of the dialogs (MessageBeep); the controller report that the Info
 // button opens (ShowControllerReport). Null: the real ones again. Each returns the previous.

@@ -2,7 +2,12 @@
 
 namespace {
 
-// Takes the next message, skipping (leaving queued) the numbers in [skipFirst, skipLast].
+// The copy dialog's own steps: a pump inside the copy (a message box, a wait) must never start a
+// second copy step, so no pump dispatches them; they stay queued for the dialog.
+const UINT kCopyNext = 1029;
+const UINT kCopyDone = 1038;
+
+// Takes the next message, skipping (leaving queued) the two numbers skipA < skipB.
 bool PeekExcept(MSG* msg, UINT skipA, UINT skipB, UINT flags)
 {
     return PeekMessageA(msg, nullptr, 0, skipA - 1, flags) ||
@@ -17,11 +22,11 @@ void PumpMessages(DWORD milliseconds, bool remove)
     DWORD start = GetTickCount();
     MSG msg;
     while (GetTickCount() - start < milliseconds) {
-        if (remove && PeekExcept(&msg, 1029, 1038, PM_REMOVE)) {
+        if (remove && PeekExcept(&msg, kCopyNext, kCopyDone, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         } else {
-            if (!remove) PeekExcept(&msg, 1029, 1038, PM_NOREMOVE);
+            if (!remove) PeekExcept(&msg, kCopyNext, kCopyDone, PM_NOREMOVE);
             Sleep(1);
         }
     }
@@ -32,12 +37,12 @@ void PumpMessagesUntil(DWORD milliseconds, bool remove)
     DWORD start = GetTickCount();
     MSG msg;
     while (GetTickCount() - start < milliseconds) {
-        if (remove && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (remove && PeekExcept(&msg, kCopyNext, kCopyDone, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
             if (msg.message == 1036) return;
         } else {
-            if (!remove) PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+            if (!remove) PeekExcept(&msg, kCopyNext, kCopyDone, PM_NOREMOVE);
             Sleep(1);
         }
     }

@@ -91,8 +91,10 @@ int InstallTheFiles(HWND parent, CControllerInfo& info)
         DebugLog().PrintLine("Create : %s", info.szInstallPath);
         if (!CreateDirectoryPath(info.szInstallPath)) return NavCancel;
     }
+    // Anything but "all copied" ends the sequence: a cancel, a copy error (both reported), and
+    // a copy dialog that could not be created (-1), which copied nothing.
     int copied = InstallFiles(parent);
-    if (copied == NavCancel) return NavCancel;
+    if (copied != NavNext) return NavCancel;
     PumpMessagesUntil(50);
     if (!AddProgramGroups(parent)) return NavCancel;
     return copied;
@@ -119,7 +121,7 @@ int InstallFiles(HWND parent)
     DebugLog().PrintLine("* InstallFiles() *");
     ClearPageData();
     if (g_ControllerList && g_ControllerList->IsAnyFileInUse()) SetFilesInUse(true);
-    int result = ShowCopyDialog(parent);
+    int result = ShowCopyDialog("InstallFiles", IDD_COPY, parent);
     ClearPageData();
     return result;
 }

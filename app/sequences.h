@@ -13,5 +13,5 @@ int ChangeSPIDandDNDlgSequence(int variant);
 // The welcome page (not shown in KonfigMode and DeleteMode).
 int Welcome(HWND parent);
 // The file copy step of an installation: the copy dialog's result (1 all files copied, 2
-// cancelled or stopped by an error).
+// cancelled or stopped by an error, -1 the dialog could not be created).
 int InstallFiles(HWND parent);

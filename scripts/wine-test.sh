@@ -10,8 +10,13 @@ set -u
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 started=$(date +%s.%N)
-wine_fixed wine "$@" 2>&1 | tee "$output"
-status=${PIPESTATUS[0]}
+# The program's output goes to a file, not into a pipe: a Wine process that the program starts
+# and that outlives it (explorer.exe, the virtual desktop, started by the first window of a fresh
+# prefix) inherits the descriptor, and a pipe would stay open until that process ends, holding
+# CTest for the whole time limit after the program has finished.
+wine_fixed wine "$@" >"$output" 2>&1
+status=$?
+cat "$output"
 if [ "$status" -ne 0 ] && [ ! -s "$output" ]; then
   elapsed=$(awk -v s="$started" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", e - s }')
   case $status in

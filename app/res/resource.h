@@ -72,6 +72,7 @@
 #define IDC_LABEL_FIRST_EDIT 6003   // the label before edit field 2000
 #define IDC_LABEL_SECOND_EDIT 6004  // the label before edit field 2001
 #define IDC_WAIT_ICON 6005          // the wait window's icon
+#define IDC_COPY_ICON 6006          // the copy dialog's icon
 
 // ---- Welcome page 101: Help, Next, Cancel, texts 5000 and 5001, icon, readme link, logo area
 
@@ -82,6 +83,10 @@
 // ---- Protocol pages 111 and 134
 #define IDC_RADIO_OPTION_FIRST 4001 // 4001 to 4003 (111) or 4005 (134); hidden up to 4015
 #define IDC_RADIO_OPTION_LAST 4015
+
+// ---- Copy dialog 113: what is being copied, the progress bar, Cancel 2
+#define IDC_COPY_PROGRESS 1006      // the progress bar, 0 to 100
+#define IDC_COPY_TEXT 1007          // the status text of the file being copied
 
 // ---- I/O address and interrupt page 115
 #define IDC_RADIO_IO_FIRST 460      // 460 to 463

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -141,7 +143,11 @@ TEST(Templates, EachDialogHoldsTheControlsOfItsPage)
          with(pageButtons, {4001, 4002, 4003, 4004, 4005, 1027, 5000, 1004, 1030}), {}},
         {IDD_WAIT, 132, 38, "MS Sans Serif", true, {1028}, {1}},
         {IDD_LOGO_USB, 123, 50, "MS Sans Serif", false, {3001}, {1}},
+        {IDD_COPY, 230, 106, "MS Sans Serif", true, {1007, 1006, 2}, {1, 1002, 1011}},
     };
+    // The copy dialog's progress bar is a common control.
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
     for (const TemplateCase& c : cases) {
         SCOPED_TRACE(c.number);
         HWND dialog = CreateDialogParamA(Instance(), MAKEINTRESOURCEA(c.number), nullptr, PlainDlgProc, 0);

@@ -72,12 +72,27 @@ TEST(PumpMessages, WithoutRemovingOnlyLooks)
 TEST(PumpMessagesUntil, StopsRightAfterMessage1036)
 {
     Recorder window;
-    window.Post({1029, 1036, 1040});
+    window.Post({1028, 1036, 1040});
     DWORD start = GetTickCount();
     PumpMessagesUntil(5000);
     EXPECT_LT(GetTickCount() - start, 2000u);
-    EXPECT_EQ((std::vector<UINT>{1029, 1036}), g_Dispatched);  // no exceptions here
+    EXPECT_EQ((std::vector<UINT>{1028, 1036}), g_Dispatched);
     EXPECT_EQ((std::vector<UINT>{1040}), window.Queued());
+}
+
+// The waits of the start-up and of the driver start use this pump too; run inside the copy, it
+// must not start a second copy step either.
+TEST(PumpMessagesUntil, NeverDispatchesTheCopySteps)
+{
+    Recorder window;
+    window.Post({1029, 1038, 1030, 1029});
+    PumpMessagesUntil(50);
+    EXPECT_EQ((std::vector<UINT>{1030}), g_Dispatched);
+    EXPECT_EQ((std::vector<UINT>{1029, 1038, 1029}), window.Queued());
+    window.Post({1038, 1036});
+    PumpMessagesUntil(5000);
+    EXPECT_EQ((std::vector<UINT>{1030, 1036}), g_Dispatched);
+    EXPECT_EQ((std::vector<UINT>{1038}), window.Queued());
 }
 
 TEST(FlushMessages, RemovesOnlyThatNumberForThatWindow)

@@ -55,10 +55,10 @@ Machine NtInstallNothingInstalled() { return {WinNT50, NtIni("R3pci"), "", 0, In
 Machine NtConfigureOne() { return {WinNT40, NtIni("R3pci"), kOneR3pci, 1, KonfigMode}; }
 
 // The closing actions of an installation after the last page, in the order they run (marked
-// steps today, all of them but CopyDriver, which has nothing to copy for an active card, and the
-// report).
+// steps today, all of them but the copy dialog, which the script answers like a page, CopyDriver,
+// which has nothing to copy for an active card, and the report).
 const std::vector<std::string> kInstallActions = {
-    "ShowCopyDialog: not built yet", "AddProgramGroups: not built yet", "CopyDriver",
+    "ShowCopyDialog 'InstallFiles' 113", "AddProgramGroups: not built yet", "CopyDriver",
     "WriteBackCtrlInfo: not built yet", "* ShowControllerInfo() *",
 };
 
@@ -74,6 +74,7 @@ TEST(InstallSequence, AnInstallationOnWindowsNtWalksEveryPageAndEndsWithTheClosi
          {IDD_CONTROLLER, 1, kNoAct},   // the new controller is proposed
          {IDD_INSTALL_PATH, 1, EnterScratchInstallDir},
          {IDD_PROTOCOL3, 1, kNoAct},
+         {IDD_COPY, 1, kNoAct},
          {IDD_CONTROLLER_INFO, 1, kNoAct}},
         {},
         1,
@@ -81,7 +82,7 @@ TEST(InstallSequence, AnInstallationOnWindowsNtWalksEveryPageAndEndsWithTheClosi
          "* SelectAutostart() *", "* SelectController() *", "ok", "* InstallPath() *", "ok", "* GetIoAndIrq() *",
          "* GetProtocol() *", "ok", "* GetSpidAndDn() *", "ServiceGetState() 'ZEVLoad'",
          "Create : " + ScratchInstallDir(), "* InstallFiles() *",
-         "ShowCopyDialog: not built yet", "AddProgramGroups: not built yet", "CopyDriver",
+         "ShowCopyDialog 'InstallFiles' 113", "AddProgramGroups: not built yet", "CopyDriver",
          "WriteBackCtrlInfo: not built yet", "* ShowControllerInfo() *", "RestartDriver: not built yet",
          "* ShowControllerReport() *"},
         {},
@@ -132,6 +133,7 @@ TEST(InstallSequence, WhichPagesAMachineShows)
           {IDD_INSTALL_PATH, 1, EnterScratchInstallDir},
           {IDD_IO_IRQ, 1, kNoAct},
           {IDD_PROTOCOL3, 1, kNoAct},
+          {IDD_COPY, 1, kNoAct},
           {IDD_CONTROLLER_INFO, 1, kNoAct}},
          {},
          1,
@@ -146,6 +148,7 @@ TEST(InstallSequence, WhichPagesAMachineShows)
           {IDD_PROTOCOL3, 1, ChooseNI1},
           {IDD_SPID_DN, 1, kNoAct},
           {IDD_SPID_DN, 1, kNoAct},
+          {IDD_COPY, 1, kNoAct},
           {IDD_CONTROLLER_INFO, 1, kNoAct}},
          {},
          1,
@@ -158,11 +161,12 @@ TEST(InstallSequence, WhichPagesAMachineShows)
           {IDD_CONTROLLER, 1, kNoAct},
           {IDD_INSTALL_PATH, 1, EnterScratchInstallDir},
           {IDD_PROTOCOL3, 1, kNoAct},
+          {IDD_COPY, 1, kNoAct},
           {IDD_CONTROLLER_INFO, 1, kNoAct}},
          {},
          1,
          // No load service and no driver restart outside Windows NT.
-         {"* InstallFiles() *", "ShowCopyDialog: not built yet", "* ShowControllerReport() *"},
+         {"* InstallFiles() *", "ShowCopyDialog 'InstallFiles' 113", "* ShowControllerReport() *"},
          {"ServiceGetState", "RestartDriver"}},
     };
     for (const SequenceCase& c : cases) RunCase(c, RunInstallSequence);
@@ -350,6 +354,7 @@ TEST(InstallSequence, BackFromTheControllerInformationGoesToTheControllerPage)
          {IDD_MODE, 1, kNoAct},
          {IDD_INSTALL_PATH, 1, EnterScratchInstallDir},
          {IDD_PROTOCOL3, 1, kNoAct},
+         {IDD_COPY, 1, kNoAct},
          {IDD_CONTROLLER_INFO, 1002, kNoAct},
          {IDD_INSTALL_PATH, 2, kNoAct}},
         {}, 2, {"* ShowControllerReport() *", "* SelectController() *", "* InstallPath() *", "cancel"},
@@ -436,6 +441,29 @@ TEST(InstallSequence, AFailedClosingActionEndsTheSequenceAndNoLaterActionRuns)
     RunCase(c, RunInstallSequence);
 }
 
+// The copy dialog ends with 1 only when every file was copied. A cancel or a copy error (2,
+// already reported) and a dialog that could not be created (-1, nothing copied) end the
+// sequence with 2: nothing is set up over files that are not there.
+TEST(InstallSequence, ACopyStepThatDidNotCopyEverythingEndsTheSequenceWith2)
+{
+    for (int copyResult : {2, -1}) {
+        SCOPED_TRACE(copyResult);
+        SequenceCase c = {"the copy dialog did not copy everything",
+                          NtInstallNothingInstalled(),
+                          {{IDD_WELCOME, 1, kNoAct},
+                           {IDD_MODE, 1, kNoAct},
+                           {IDD_CONTROLLER, 1, kNoAct},
+                           {IDD_INSTALL_PATH, 1, EnterScratchInstallDir},
+                           {IDD_PROTOCOL3, 1, kNoAct},
+                           {IDD_COPY, copyResult, kNoAct}},
+                          {},
+                          2,
+                          {"* InstallFiles() *", "ShowCopyDialog 'InstallFiles' 113"},
+                          {"AddProgramGroups", "CopyDriver", "WriteBackCtrlInfo", "* ShowControllerInfo() *"}};
+        RunCase(c, RunInstallSequence);
+    }
+}
+
 TEST(InstallSequence, AnExistingInstallDirectoryIsNotCreatedAgain)
 {
     SequenceCase c = {"the install directory exists",
@@ -445,6 +473,7 @@ TEST(InstallSequence, AnExistingInstallDirectoryIsNotCreatedAgain)
                        {IDD_CONTROLLER, 1, kNoAct},
                        {IDD_INSTALL_PATH, 1, EnterScratchInstallDir},
                        {IDD_PROTOCOL3, 1, kNoAct},
+                       {IDD_COPY, 1, kNoAct},
                        {IDD_CONTROLLER_INFO, 1, kNoAct}},
                       {},
                       1,

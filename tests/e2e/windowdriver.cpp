@@ -58,6 +58,7 @@ std::vector<HWND> MessageBoxesOf(DWORD processId) { return VisibleDialogsOf(proc
 // order where the earlier rules settle the templates that share controls.
 int TemplateOf(HWND dialog)
 {
+    if (Has(dialog, IDC_COPY_PROGRESS)) return IDD_COPY;
     if (Has(dialog, IDC_REPORT_LIST)) return IDD_CONTROLLER_INFO;
     if (Has(dialog, IDC_WAIT_TEXT)) return IDD_WAIT;
     if (Has(dialog, IDC_RADIO_INSTALL)) return IDD_MODE;

@@ -1,0 +1,446 @@
+// The copy dialog, shown for real in the test's thread over a copy list of the test's own. The
+// copy engine is replaced by a script per entry (which entries it was asked for, and what it
+// answers), so that the dialog's own logic can be seen: the order of the entries, the entries it
+// passes over, the progress by bytes on the real progress bar, each message of the failure
+// table, and Cancel with its question.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/copydialog.h"
+#include "app/dialogs.h"
+#include "app/mainwnd.h"
+#include "app/msgbox.h"
+#include "app/pagedata.h"
+#include "app/res/resource.h"
+#include "infra/environment.h"
+#include "infra/filecopy.h"
+#include "infra/msgboxseam.h"
+#include "infra/msglookup.h"
+#include "model/controllerinfo.h"
+#include "model/ctrltypes.h"
+#include "support/testmedium.h"
+
+using zevtest::ScriptedUser;
+using zevtest::TestMedium;
+
+namespace {
+
+std::string Message(int id) { return GetStringByID(static_cast<unsigned>(id)); }
+
+HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
+
+int BarPosition(HWND dialog)
+{
+    return static_cast<int>(SendDlgItemMessageA(dialog, IDC_COPY_PROGRESS, PBM_GETPOS, 0, 0));
+}
+
+std::string TextOf(HWND window)
+{
+    char text[1024] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+// ---- What the engine was asked for, and how it answers
+
+struct EngineCall {
+    std::string target;
+    bool viaTemporary;
+    int barBefore;  // the real progress bar when the entry's copy began
+};
+
+std::vector<EngineCall> g_Calls;
+HWND g_Dialog;
+// Answers the call with the number (0 = the first entry asked for); 1 (copied) when unset.
+std::function<int(HWND dialog, size_t call)> g_Answer;
+
+int ScriptedEngine(HWND dialog, const CObjEntry* entry, bool viaTemporary)
+{
+    g_Dialog = dialog;
+    g_Calls.push_back({entry->targetName, viaTemporary, BarPosition(dialog)});
+    return g_Answer ? g_Answer(dialog, g_Calls.size() - 1) : CopyDone;
+}
+
+std::vector<std::string> TargetsAsked()
+{
+    std::vector<std::string> targets;
+    for (const EngineCall& call : g_Calls) targets.push_back(call.target);
+    return targets;
+}
+
+// ---- The percentages the dialog was told (message 1026, as taken from the queue)
+
+std::vector<int> g_Percentages;
+int g_FinalBar = -1;
+
+LRESULT CALLBACK RecordPercentage(int code, WPARAM removal, LPARAM lParam)
+{
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && removal == PM_REMOVE && msg->message == kMsgCopyProgress)
+        g_Percentages.push_back(static_cast<int>(msg->wParam));
+    return CallNextHookEx(nullptr, code, removal, lParam);
+}
+
+// The bar as it stands when the dialog is destroyed (the dialog is gone when ShowCopyDialog
+// returns).
+LRESULT CALLBACK RecordFinalBar(int code, WPARAM window, LPARAM lParam)
+{
+    if (code == HCBT_DESTROYWND && reinterpret_cast<HWND>(window) == g_Dialog && g_Dialog)
+        g_FinalBar = BarPosition(g_Dialog);
+    return CallNextHookEx(nullptr, code, window, lParam);
+}
+
+int g_Beeps;
+void CountBeep() { ++g_Beeps; }
+
+const int kNoProtocol = 16;
+
+// A medium for Windows NT in InstallMode whose copy list the test fills; the real dialog, the
+// scripted engine, counted beeps and recorded progress.
+class CopyDialog : public ::testing::Test {
+protected:
+    CopyDialog() : m_Medium(WinNT40)
+    {
+        SetCurrentProgramMode(InstallMode);
+        Info().m_SetupCardType = Info().m_pTypeTable->FindTypeByKeyName("R3pci");
+        Info().m_FileList.RemoveAll();
+        SetPageResponder(nullptr);  // the real dialog
+        SetEntryCopier(ScriptedEngine);
+        SetBeeper(CountBeep);
+        g_Calls.clear();
+        g_Answer = nullptr;
+        g_Dialog = nullptr;
+        g_Percentages.clear();
+        g_FinalBar = -1;
+        g_Beeps = 0;
+        m_MessageHook = SetWindowsHookExA(WH_GETMESSAGE, RecordPercentage, nullptr, GetCurrentThreadId());
+        m_CbtHook = SetWindowsHookExA(WH_CBT, RecordFinalBar, nullptr, GetCurrentThreadId());
+    }
+    ~CopyDialog() override
+    {
+        UnhookWindowsHookEx(m_MessageHook);
+        UnhookWindowsHookEx(m_CbtHook);
+        SetEntryCopier(nullptr);
+        SetBeeper(nullptr);
+        g_Answer = nullptr;
+    }
+    CControllerInfo& Info() { return m_Medium.Info(); }
+    std::string Log() const { return m_Medium.Log().Text(); }
+
+    void AddEntry(const char* target, int size, int protocolCode = kNoProtocol)
+    {
+        CObjEntry* entry = new CObjEntry;
+        strcpy(entry->section, "Programs");
+        strcpy(entry->sourceName, target);
+        strcpy(entry->targetName, target);
+        entry->size = size;
+        entry->protocolCode = protocolCode;
+        Info().m_FileList.AddElement(entry);
+    }
+    // Three plain entries of 100, 300 and 600 bytes.
+    void AddThreeEntries()
+    {
+        AddEntry("ZEVCAPI.DLL", 100);
+        AddEntry("ZEVDRV.SYS", 300);
+        AddEntry("README.WRI", 600);
+    }
+    int Show(HWND parent = nullptr) { return ShowCopyDialog("Test", IDD_COPY, parent); }
+
+private:
+    TestMedium m_Medium;
+    HHOOK m_MessageHook = nullptr;
+    HHOOK m_CbtHook = nullptr;
+};
+
+// ---- All copied
+
+TEST_F(CopyDialog, CopiesEveryEntryInOrderAndEndsWith1)
+{
+    AddThreeEntries();
+    ScriptedUser user;  // no box
+    EXPECT_EQ(1, Show());
+    EXPECT_EQ((std::vector<std::string>{"ZEVCAPI.DLL", "ZEVDRV.SYS", "README.WRI"}), TargetsAsked());
+    for (const EngineCall& call : g_Calls) EXPECT_FALSE(call.viaTemporary) << call.target;
+    std::string log = Log();
+    EXPECT_NE(std::string::npos, log.find("ShowCopyDialog 'Test' 113")) << log;
+    EXPECT_NE(std::string::npos, log.find("Kopier-Ergebnis: 1")) << log;
+    EXPECT_NE(std::string::npos, log.find("copied 3 files of 3 files")) << log;
+}
+
+TEST_F(CopyDialog, StandsLeftOfTheCentreWithTheProductTitleTheProgramIconAndTheWaitCursor)
+{
+    AddThreeEntries();
+    HWND parent = CreateWindowA("Static", "parent", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, Instance(), nullptr);
+    ASSERT_NE(nullptr, parent);
+    HWND probe = CreateWindowA("#32770", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, Instance(), nullptr);
+    ASSERT_NE(nullptr, probe);
+    LONG_PTR iconBefore = GetClassLongPtrA(probe, GCLP_HICON);
+    LONG_PTR cursorBefore = GetClassLongPtrA(probe, GCLP_HCURSOR);
+    SetWaitCursor(true);
+    HCURSOR wait = GetWaitCursor();
+    bool looked = false;
+    g_Answer = [&](HWND dialog, size_t call) {
+        if (call != 0) return CopyDone;
+        looked = true;
+        EXPECT_EQ(GetCtrlDisplayName(Info().GetSetupCardType()), TextOf(dialog));
+        EXPECT_EQ(Message(5531), TextOf(GetDlgItem(dialog, IDCANCEL)));
+        EXPECT_EQ(dialog, GetCurrentDialog());
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDCANCEL));
+        EXPECT_EQ(reinterpret_cast<LONG_PTR>(LoadIconA(Instance(), MAKEINTRESOURCEA(IDI_SETUP))),
+                  GetClassLongPtrA(dialog, GCLP_HICON));
+        EXPECT_EQ(reinterpret_cast<LONG_PTR>(wait), GetClassLongPtrA(dialog, GCLP_HCURSOR));
+        RECT rect;
+        GetWindowRect(dialog, &rect);
+        EXPECT_EQ(-145 + GetSystemMetrics(SM_CXSCREEN) / 2 + (rect.left - rect.right) / 2, rect.left);
+        EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN) / 2 + (rect.top - rect.bottom) / 2, rect.top);
+        EXPECT_EQ(100, static_cast<int>(SendDlgItemMessageA(dialog, IDC_COPY_PROGRESS, PBM_GETRANGE, FALSE, 0)));
+        return CopyDone;
+    };
+    ScriptedUser user;
+    EXPECT_EQ(1, Show(parent));
+    SetWaitCursor(false);
+    EXPECT_TRUE(looked);
+    // Closing gives everything back: the parent is the current dialog again, the dialog class
+    // has its icon and cursor from before.
+    EXPECT_EQ(parent, GetCurrentDialog());
+    EXPECT_EQ(iconBefore, GetClassLongPtrA(probe, GCLP_HICON));
+    EXPECT_EQ(cursorBefore, GetClassLongPtrA(probe, GCLP_HCURSOR));
+    DestroyWindow(probe);
+    DestroyWindow(parent);
+}
+
+// The engine sends the status text of the file it copies (message 1028); 1027 puts the bar
+// back to 0.
+TEST_F(CopyDialog, ShowsTheEnginesStatusTextAndCanResetTheBar)
+{
+    AddThreeEntries();
+    const std::string status = "Copying\nA:\\ZEVDRV.SYS\nto\nC:\\ZEV\\ISDN\\ZEVDRV.SYS";
+    g_Answer = [&](HWND dialog, size_t call) {
+        if (call != 1) return CopyDone;
+        SendMessageA(dialog, WM_COPY_STATUS, 0, reinterpret_cast<LPARAM>(status.c_str()));
+        EXPECT_EQ(status, TextOf(GetDlgItem(dialog, IDC_COPY_TEXT)));
+        EXPECT_EQ(10, BarPosition(dialog));
+        SendMessageA(dialog, kMsgCopyProgressReset, 0, 0);
+        EXPECT_EQ(0, BarPosition(dialog));
+        return CopyDone;
+    };
+    ScriptedUser user;
+    EXPECT_EQ(1, Show());
+    EXPECT_EQ(100, g_FinalBar);
+}
+
+// ---- Progress by bytes, and the entries passed over
+
+TEST_F(CopyDialog, TheBarMovesByBytesAndEndsAtExactly100)
+{
+    const int ni1 = 3, fiveEss = 5;
+    struct Entry {
+        const char* target;
+        int size;
+        int protocolCode;
+    };
+    const struct {
+        const char* what;
+        std::vector<Entry> list;
+        bool filesInUse;
+        std::vector<std::string> copied;       // in order
+        std::vector<int> barBefore;            // the bar when each copy began
+        std::vector<int> percentages;          // told to the bar, one per entry
+    } cases[] = {
+        {"plain entries", {{"A", 100, kNoProtocol}, {"B", 300, kNoProtocol}, {"C", 600, kNoProtocol}}, false,
+         {"A", "B", "C"}, {0, 10, 40}, {10, 40, 100}},
+        // The protocol variants are installed after the copy step: passed over, their bytes
+        // count, also when the last entry is one.
+        {"protocol variants passed over",
+         {{"A", 100, kNoProtocol}, {"B.NI1", 300, ni1}, {"C", 100, kNoProtocol}, {"D.5ESS", 500, fiveEss}}, false,
+         {"A", "C"}, {0, 40}, {10, 40, 50, 100}},
+        // Files in use: the variant of the current protocol (NI1) is copied too, through a
+        // temporary file like every entry then.
+        {"files in use", {{"A", 100, kNoProtocol}, {"B.NI1", 300, ni1}, {"C", 100, kNoProtocol}, {"D.5ESS", 500, fiveEss}},
+         true, {"A", "B.NI1", "C"}, {0, 10, 40}, {10, 40, 50, 100}},
+        // Sizes whose bytes times 100 do not fit an int.
+        {"large files", {{"A", 30000000, kNoProtocol}, {"B", 1000000000, kNoProtocol}}, false, {"A", "B"}, {0, 2},
+         {2, 100}},
+        // No sizes at all: the bar moves by entries.
+        {"no sizes", {{"A", 0, kNoProtocol}, {"B", 0, kNoProtocol}, {"C", 0, kNoProtocol}}, false, {"A", "B", "C"},
+         {0, 33, 66}, {33, 66, 100}},
+        {"only variants", {{"B.NI1", 300, ni1}, {"D.5ESS", 500, fiveEss}}, false, {}, {}, {37, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Info().m_FileList.RemoveAll();
+        for (const Entry& entry : c.list) AddEntry(entry.target, entry.size, entry.protocolCode);
+        Info().Protocol = ni1;
+        SetFilesInUse(c.filesInUse);
+        g_Calls.clear();
+        g_Percentages.clear();
+        g_FinalBar = -1;
+        g_Dialog = nullptr;
+        ScriptedUser user;
+        EXPECT_EQ(1, Show());
+        EXPECT_EQ(c.copied, TargetsAsked());
+        for (size_t i = 0; i < g_Calls.size() && i < c.barBefore.size(); ++i) {
+            EXPECT_EQ(c.barBefore[i], g_Calls[i].barBefore) << g_Calls[i].target;
+            EXPECT_EQ(c.filesInUse, g_Calls[i].viaTemporary) << g_Calls[i].target;
+        }
+        EXPECT_EQ(c.percentages, g_Percentages);
+        if (g_Dialog) {
+            EXPECT_EQ(100, g_FinalBar);
+        }
+        std::string count = "copied " + std::to_string(c.copied.size()) + " files of " + std::to_string(c.list.size()) + " files";
+        EXPECT_NE(std::string::npos, Log().find(count)) << count;
+    }
+    SetFilesInUse(false);
+}
+
+// ---- The failure table
+
+TEST_F(CopyDialog, ACopyErrorShowsItsMessageAndEndsWith2)
+{
+    // The third entry fails; its target name and size fill message 1023.
+    char sizeMismatch[1024];
+    snprintf(sizeMismatch, sizeof sizeMismatch, Message(1023).c_str(), "README.WRI", 600);
+    const struct {
+        int result;
+        std::string text;
+    } cases[] = {
+        {CopySizeMismatch, sizeMismatch},
+        {CopySourceMissing, Message(1024)},
+        {CopyExpandFailed, Message(1026)},
+        {CopyFailed, Message(1027)},
+        {CopyDiskFull, Message(2119) + Message(5554)},
+    };
+    ASSERT_NE(std::string::npos, Message(1023).find("%s")) << "message 1023 takes the target name";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        Info().m_FileList.RemoveAll();
+        AddThreeEntries();
+        AddEntry("LATER.DLL", 100);
+        g_Calls.clear();
+        g_Answer = [&](HWND, size_t call) { return call == 2 ? c.result : CopyDone; };
+        ScriptedUser user;
+        user.Answer(kIdOk);
+        EXPECT_EQ(2, Show());
+        EXPECT_EQ((std::vector<std::string>{"ZEVCAPI.DLL", "ZEVDRV.SYS", "README.WRI"}), TargetsAsked());
+        ASSERT_EQ(1u, user.Boxes().size());
+        EXPECT_EQ(c.text, user.Boxes()[0].text);
+        EXPECT_EQ(Message(504), user.Boxes()[0].caption);
+        EXPECT_EQ(static_cast<unsigned>(kMbOk | kMbIconWarning), user.Boxes()[0].style);
+        std::string log = Log();
+        EXPECT_NE(std::string::npos, log.find("Kopier-Ergebnis: " + std::to_string(c.result))) << log;
+    }
+}
+
+// ---- Cancel
+
+TEST_F(CopyDialog, CancelAnsweredNoGoesOnWithTheNextEntryAndEndsWith1)
+{
+    AddThreeEntries();
+    AddEntry("LAST.DLL", 100);
+    // Cancel while the second entry is copied; steps that arrive while the question is open (as
+    // the system's message box would dispatch them) are dropped and the copy goes on once.
+    g_Answer = [](HWND dialog, size_t call) {
+        if (call == 1) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        return CopyDone;
+    };
+    ScriptedUser user;
+    user.Answer(kIdNo);
+    user.WhenShown([](const zevtest::ShownBox&) {
+        PostMessageA(g_Dialog, kMsgCopyNext, 2, 0);
+        PostMessageA(g_Dialog, kMsgCopyDone, 1, 0);
+        PostMessageA(g_Dialog, kMsgCopyNext, 1, 0);
+    });
+    EXPECT_EQ(1, Show());
+    EXPECT_EQ((std::vector<std::string>{"ZEVCAPI.DLL", "ZEVDRV.SYS", "README.WRI", "LAST.DLL"}), TargetsAsked());
+    ASSERT_EQ(1u, user.Boxes().size());
+    EXPECT_EQ(Message(500), user.Boxes()[0].text);  // the question of an installation
+    EXPECT_EQ(Message(505), user.Boxes()[0].caption);
+    EXPECT_EQ(100, g_FinalBar);
+}
+
+TEST_F(CopyDialog, CancelAnsweredYesEndsWith2AfterTheEntryBeingCopied)
+{
+    AddThreeEntries();
+    g_Answer = [](HWND dialog, size_t call) {
+        if (call == 1) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        return CopyDone;
+    };
+    ScriptedUser user;
+    user.Answer(kIdYes);
+    EXPECT_EQ(2, Show());
+    EXPECT_EQ((std::vector<std::string>{"ZEVCAPI.DLL", "ZEVDRV.SYS"}), TargetsAsked());
+    ASSERT_EQ(1u, user.Boxes().size());
+    EXPECT_EQ(Message(500), user.Boxes()[0].text);
+    EXPECT_EQ(std::string::npos, Log().find("copied ")) << Log();
+}
+
+TEST_F(CopyDialog, CancelWhileTheQuestionIsOpenOnlyBeeps)
+{
+    AddThreeEntries();
+    g_Answer = [](HWND dialog, size_t call) {
+        if (call == 0) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        return CopyDone;
+    };
+    ScriptedUser user;
+    user.Answer(kIdNo);
+    int beepsWhileOpen = -1;
+    user.WhenShown([&](const zevtest::ShownBox&) {
+        SendMessageA(g_Dialog, WM_COMMAND, IDCANCEL, 0);
+        beepsWhileOpen = g_Beeps;
+    });
+    EXPECT_EQ(1, Show());
+    EXPECT_EQ(1u, user.Boxes().size());  // no second question
+    EXPECT_EQ(1, beepsWhileOpen);
+    EXPECT_EQ(1, g_Beeps);
+    EXPECT_EQ(3u, g_Calls.size());
+}
+
+// The Enter key sends OK; it must not end a copy that is not complete as if it were.
+TEST_F(CopyDialog, OkBeforeTheLastEntryDoesNotEndTheCopy)
+{
+    AddThreeEntries();
+    g_Answer = [](HWND dialog, size_t call) {
+        if (call == 0) PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        return CopyDone;
+    };
+    ScriptedUser user;
+    EXPECT_EQ(1, Show());
+    EXPECT_EQ(3u, g_Calls.size());
+}
+
+// ---- A dialog that cannot be created
+
+// There is always a display in this suite: a template that the program's resources do not hold
+// stands for a dialog that cannot be created.
+TEST_F(CopyDialog, ADialogThatCannotBeCreatedGivesMinus1)
+{
+    AddThreeEntries();
+    ScriptedUser user;
+    EXPECT_EQ(-1, ShowCopyDialog("Test", 9999, nullptr));
+    EXPECT_TRUE(g_Calls.empty());
+    EXPECT_NE(std::string::npos, Log().find("ShowCopyDialog 'Test' 9999: dialog cannot be created")) << Log();
+}
+
+TEST_F(CopyDialog, TheProgressBarIsACommonControl)
+{
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+    HWND dialog = CreateDialogParamA(Instance(), MAKEINTRESOURCEA(IDD_COPY), nullptr,
+                                     [](HWND, UINT message, WPARAM, LPARAM) -> INT_PTR { return message == WM_INITDIALOG; }, 0);
+    ASSERT_NE(nullptr, dialog);
+    char name[64] = "";
+    GetClassNameA(GetDlgItem(dialog, IDC_COPY_PROGRESS), name, sizeof name);
+    EXPECT_STREQ(PROGRESS_CLASSA, name);
+    DestroyWindow(dialog);
+}
+
+}  // namespace
