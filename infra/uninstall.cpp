@@ -188,9 +188,11 @@ bool IsSameFile(const char* path, const char* destination)
 }
 
 // The switches of the run kind, each a blank and the message text, appended to commandLine.
-// False when the line would not fit.
+// False when the line would not fit. Without the controller info object there is no message
+// table to take them from: that is the "-restore" start, which has none.
 bool AppendSwitches(int kind, char* commandLine, size_t size)
 {
+    if (!g_ControllerList) return true;
     const struct { unsigned message; bool applies; } switches[] = {
         {kMsgSwitchList, kind == ClearAfterInstall || kind == ClearAfterChange || kind == ClearAll},
         {kMsgSwitchDelete, kind == ClearOldInstallation || kind == ClearAll},

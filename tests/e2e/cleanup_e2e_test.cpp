@@ -22,7 +22,9 @@ TEST(CleanUpStart, RestoreCopiesTheProgramIntoTheWindowsDirectoryAndRunsItWithou
         SCOPED_TRACE(c.what);
         zevtest::WindowsDirCleanUp cleanUp;
         Scenario scenario("nt40");
-        if (!c.plainOnTheMedium) ASSERT_TRUE(DeleteFileA((scenario.MediumDir() + "clear.dex").c_str()));
+        if (!c.plainOnTheMedium) {
+            ASSERT_TRUE(DeleteFileA((scenario.MediumDir() + "clear.dex").c_str()));
+        }
         ASSERT_TRUE(zevtest::PathExists(scenario.MediumDir() + "clear.de_"));
 
         SetupRun run = scenario.Run("-restore");

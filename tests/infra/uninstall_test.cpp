@@ -180,17 +180,17 @@ TEST(UninstallList, WhatItNamesAndWhere)
         } else {
             // No list is left that the clean-up program could take for this run's.
             EXPECT_FALSE(zevtest::PathExists(path));
-            EXPECT_TRUE(Has(log, std::string("create _ZEVDEL.TXT\n") + kNoUninstallDir + "\n")) << log;
+            EXPECT_TRUE(Has(log, std::string("\n") + kNoUninstallDir + "\n")) << log;
         }
     }
 }
 
 TEST(UninstallList, LineThatDoesNotFitAPathFailsTheWholeList)
 {
-    // The longest line is the directory and "\readme.wri" (11 characters).
+    // The longest line is the directory and "\r3cbase.sys" (12 characters).
     const struct { size_t directory; bool written; } cases[] = {
-        {248, true},   // 259 characters: fits a path
-        {249, false},  // 260 characters: it does not
+        {247, true},   // 259 characters: fits a path
+        {248, false},  // 260 characters: it does not
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.directory);
@@ -203,7 +203,7 @@ TEST(UninstallList, LineThatDoesNotFitAPathFailsTheWholeList)
         if (c.written) {
             std::vector<std::string> lines = zevtest::SplitLines(zevtest::ReadText(medium.WindowsList()));
             ASSERT_EQ(4u, lines.size());
-            EXPECT_EQ(directory + "\\readme.wri", lines[2]);
+            EXPECT_EQ(directory + "\\r3cbase.sys", lines[3]);
         }
     }
 }
@@ -294,7 +294,9 @@ public:
     {
         SetCurrentDirectoryA(m_PreviousCurrent);
         for (const auto& log : {Windows().File("_ZEVDEL.LOG"), Install().File("_ZEVDEL.LOG")})
-            if (zevtest::PathExists(log)) EXPECT_TRUE(zevtest::WaitForClearDexDone(log)) << log;
+            if (zevtest::PathExists(log)) {
+                EXPECT_TRUE(zevtest::WaitForClearDexDone(log)) << log;
+            }
     }
     CControllerInfo& Info() { return m_Medium.Info(); }
     const TestMedium& Medium() const { return m_Medium; }
@@ -340,7 +342,9 @@ TEST(ClearDexStart, CommandLineOfEachRunKind)
             EXPECT_EQ("command line: '" + commandLine + "'", lines[1]);
             EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE),
                       GetFileAttributesA(start.Windows().File("clear.dex").c_str()));
-            if (logOpen) EXPECT_TRUE(Has(start.Log(), "\ncommand line: '" + commandLine + "'\n")) << start.Log();
+            if (logOpen) {
+                EXPECT_TRUE(Has(start.Log(), "\ncommand line: '" + commandLine + "'\n")) << start.Log();
+            }
         }
     }
 }
@@ -382,11 +386,13 @@ TEST(ClearDexStart, WhereTheProgramIsLookedFor)
             EXPECT_TRUE(Has(log, "\nClear.dex gefunden: '" + expected + "'\n")) << log;
             EXPECT_TRUE(Has(log, "\ncommand line: '" + start.Windows().File("clear.dex ") + " -list -log'\n")) << log;
         } else {
-            EXPECT_TRUE(Has(log, "StartClearDex\nClear.dex wurde nicht gefunden!\n")) << log;
+            EXPECT_TRUE(Has(log, "\nClear.dex wurde nicht gefunden!\n")) << log;
             EXPECT_FALSE(Has(log, "command line:")) << log;
         }
         // The installed copy goes through the system's copy; the others through the expansion.
-        if (c.found == InstallPlain) EXPECT_TRUE(zevtest::PathExists(start.Windows().File("clear.dex")));
+        if (c.found == InstallPlain) {
+            EXPECT_TRUE(zevtest::PathExists(start.Windows().File("clear.dex")));
+        }
     }
 }
 

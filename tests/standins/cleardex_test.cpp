@@ -137,10 +137,15 @@ TEST(ClearDex, EachSwitchDoesItsPart)
             EXPECT_TRUE(Has(run.log, "\ndeleted: " + folder.WorkFile("zevcapi.dll") + "\n")) << run.log;
             EXPECT_TRUE(Has(run.log, "\nmissing: " + folder.WorkFile("gone.hlp") + "\n")) << run.log;
         }
-        if (c.filesDeleted && !c.driversDeleted)
+        if (c.filesDeleted && !c.driversDeleted) {
             EXPECT_TRUE(Has(run.log, "\nkept (driver): " + folder.WorkFile("R3PNP.VXD") + "\n")) << run.log;
-        if (c.directoryRemoved) EXPECT_TRUE(Has(run.log, "\ndirectory removed: " + folder.Work() + "\n")) << run.log;
-        if (c.listDeleted) EXPECT_TRUE(Has(run.log, "\nlist deleted: " + folder.List() + "\n")) << run.log;
+        }
+        if (c.directoryRemoved) {
+            EXPECT_TRUE(Has(run.log, "\ndirectory removed: " + folder.Work() + "\n")) << run.log;
+        }
+        if (c.listDeleted) {
+            EXPECT_TRUE(Has(run.log, "\nlist deleted: " + folder.List() + "\n")) << run.log;
+        }
         // Without -log no list line is written for its own sake.
         EXPECT_FALSE(Has(run.log, "line 2:")) << run.log;
     }
