@@ -139,6 +139,7 @@ TEST(Controllers, MixOfControllersStopsStartUp)
     const struct { int answer; bool cleanUp; } cases[] = {{IDCANCEL, false}, {IDOK, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
+        zevtest::WindowsDirCleanUp cleanUpFiles;  // what the clean-up program leaves in the Windows directory
         Scenario scenario("nt40");
         zevtest::Simulation simulation("[Config]\r\nRegistry=0\r\n[Slot0]\r\nType=27\r\n[Slot1]\r\nType=27\r\n");
         scenario.Answer(c.answer);
@@ -147,9 +148,11 @@ TEST(Controllers, MixOfControllersStopsStartUp)
         EXPECT_EQ(static_cast<DWORD>(-1), run.exitCode);
         ASSERT_EQ(1u, run.boxes.size());
         EXPECT_TRUE(EndsWith(run.boxes[0], scenario.Message(1019))) << run.boxes[0];
-        // The clean-up of everything: run kind 5, copied into the Windows directory.
-        std::string cleanUp = "StartClearDex 5 '" + Scenario::WindowsDir() + "\\clear.dex '";
+        // The clean-up of everything: run kind 5 (and the log's switch), copied into the Windows
+        // directory.
+        std::string cleanUp = "\ncommand line: '" + Scenario::WindowsDir() + "\\clear.dex  -list -Delete -rmdir -log'\n";
         EXPECT_EQ(c.cleanUp, Has(run.log, cleanUp)) << run.log;
+        EXPECT_EQ(c.cleanUp, Has(run.log, "\ncreate _ZEVDEL.TXT\n")) << run.log;
     }
 }
 
