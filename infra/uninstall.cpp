@@ -172,9 +172,9 @@ bool FindClearDex(ClearDexSource* source)
     return true;
 }
 
-// Whether path and destination name one file: the installed copy may already be where the
-// program goes, and a copy onto itself must not be tried. The destination's final blank is no
-// part of the file's name.
+// Whether path and destination name one file: the program found may already be where it goes
+// (the setup runs from the install directory), and a copy onto itself must not be tried. The
+// destination's final blank is no part of the file's name.
 bool IsSameFile(const char* path, const char* destination)
 {
     char trimmed[MAX_PATH + 1];
@@ -274,11 +274,15 @@ void StartClearDex(int kind, bool inInstallDir)
         return;
     }
     DebugLog().PrintLine("Clear.dex gefunden: '%s'", source.path);
-    // A failed expansion or copy still leads to the start, which then fails on its own.
-    if (source.expand)
+    // A failed expansion or copy still leads to the start, which then fails on its own. A
+    // program that already is the destination (the setup runs from the install directory) is
+    // left as it is: written onto itself it could only be destroyed.
+    if (IsSameFile(source.path, destination)) {
+    } else if (source.expand) {
         UnCompressFile(source.path, destination);
-    else if (!IsSameFile(source.path, destination))
+    } else {
         CopyFileA(source.path, destination, FALSE);
+    }
     SetFileAttributesA(destination, FILE_ATTRIBUTE_ARCHIVE);
 
     char commandLine[1024];

@@ -396,6 +396,30 @@ TEST(ClearDexStart, WhereTheProgramIsLookedFor)
     }
 }
 
+TEST(ClearDexStart, ProgramAlreadyInItsPlaceIsLeftAsItIs)
+{
+    // The setup runs from the install directory (a configuration), where its clean-up program
+    // lies too: that is the one found, and also the destination.
+    const struct { const char* what; bool programDirIsInstallDir; } cases[] = {
+        {"found beside the program", true},
+        {"found as the installed copy", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearDexStart start;
+        const std::string content = "not a program, but more than 16 bytes";
+        start.Install().Write("clear.dex", content);
+        if (c.programDirIsInstallDir) SetProgramDir(start.Install().Path().c_str());
+
+        StartClearDex(ClearAfterChange, true);
+
+        EXPECT_EQ(content, zevtest::ReadFile(start.Install().File("clear.dex")));
+        EXPECT_TRUE(Has(start.Log(), "\nClear.dex gefunden: '" + start.Install().File("clear.dex") + "'\n")) << start.Log();
+        EXPECT_TRUE(Has(start.Log(), "\ncommand line: '" + start.Install().File("clear.dex ") + " -list -log'\n"))
+            << start.Log();
+    }
+}
+
 TEST(ClearDexStart, AfterAnInstallationTheTemporaryFilesGoButTheDriverStays)
 {
     // Windows 95 with an ISA Plug and Play controller: the uninstall directory holds the files
