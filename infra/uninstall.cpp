@@ -1,26 +1,242 @@
 #include "infra/uninstall.h"
 
+#include <windows.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include "infra/debugfile.h"
 #include "infra/environment.h"
-#include "infra/notbuilt.h"
+#include "infra/filecopy.h"
+#include "infra/fileutil.h"
+#include "infra/msglookup.h"
+#include "infra/process.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
+#include "model/ctrltypes.h"
+#include "registry/regaccess.h"
 
 namespace {
+
+const char kListName[] = "_ZEVDEL.TXT";
+const char kNoUninstallDir[] = "kein Uninstall-Verzeichnis angegeben (oder \xe4hnliches)!";
 
 // The copy of the clean-up program: its name ends in one blank, so that the switches can follow
 // the path directly on its command line.
 const char kClearDexTarget[] = "clear.dex ";
+const char kClearDexPlain[] = "clear.dex";
+const char kClearDexPacked[] = "clear.de_";
+
+// Message numbers of the list's registry value and of the clean-up program's switches.
+const unsigned kMsgUninstallPathValue = 2093;
+const unsigned kMsgSwitchList = 5512;
+const unsigned kMsgSwitchDelete = 5508;
+const unsigned kMsgSwitchNoDriver = 5556;
+const unsigned kMsgSwitchRmDir = 5515;
+const unsigned kMsgSwitchLog = 5513;
+
+// A line of the list is a path: it must fit a path buffer (MAX_PATH bytes with the final zero).
+const size_t kListLine = MAX_PATH;
+
+// Closes a C file on every way out.
+class ListFile {
+public:
+    explicit ListFile(FILE* file) : m_File(file) {}
+    ~ListFile() { Close(); }
+    ListFile(const ListFile&) = delete;
+    ListFile& operator=(const ListFile&) = delete;
+    bool IsOpen() const { return m_File != nullptr; }
+    // One line with its CR LF; false when the write failed.
+    bool WriteLine(const char* line)
+    {
+        return fputs(line, m_File) >= 0 && fputs("\r\n", m_File) >= 0;
+    }
+    // False when the data could not all be written out.
+    bool Close()
+    {
+        if (!m_File) return true;
+        bool flushed = fflush(m_File) == 0 && !ferror(m_File);
+        bool closed = fclose(m_File) == 0;
+        m_File = nullptr;
+        return flushed && closed;
+    }
+private:
+    FILE* m_File;
+};
+
+// The lines of the list after line 1, produced one at a time so that they can be checked all
+// before the file is written, and then written.
+class ListLines {
+public:
+    ListLines(const CControllerInfo& info, bool allFiles, const char* workingDir)
+        : m_AllFiles(allFiles), m_WorkingDir(workingDir)
+    {
+        m_Node = allFiles ? info.m_FileList.GetFirstNode()
+                          : (info.m_InfInfo.m_AllFilesList ? info.m_InfInfo.m_AllFilesList->GetFirstNode() : nullptr);
+    }
+    // The next line into line (kListLine bytes): true; false at the end. *fits is false when the
+    // line does not fit (line is then empty).
+    bool Next(char* line, bool* fits)
+    {
+        if (!m_Node) return false;
+        const CListElement* element = m_Node->element;
+        m_Node = m_Node->next;
+        const char* name = m_AllFiles ? static_cast<const CObjEntry*>(element)->targetName
+                                      : static_cast<const CFname*>(element)->fileName;
+        *fits = JoinPath(m_WorkingDir, name, line, kListLine) != nullptr;
+        return true;
+    }
+private:
+    bool m_AllFiles;
+    const char* m_WorkingDir;
+    const CListNode* m_Node;
+};
+
+// The value that records the uninstall directory is blanked, in the key where this system keeps
+// it: the hardware key on Windows NT 4.0 for an ISA Plug and Play setup type, the software key on
+// Windows 95 and 98.
+void BlankUninstallDirValue(const CControllerInfo& info)
+{
+    const char* key = nullptr;
+    if (GetOsId() == WinNT40 && GetTypeBusClass(info.GetSetupCardType()) == BusIsaPnP)
+        key = info.RegHard;
+    else if (IsWin9x())
+        key = info.RegSoft;
+    if (key) RegCreateValue(key, GetStringByID(kMsgUninstallPathValue), " ", 0);
+}
+
+// Removes the list at path when there is one: a list that was not written anew must not be
+// left for the clean-up program, which would delete what an earlier run named.
+void RemoveStaleList(const char* path)
+{
+    if (path[0] != '\0' && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) DeleteFileA(path);
+}
+
+// Checks that every line fits, then writes line 1 and the lines to path. False, with no file
+// left at path, when a line does not fit or the file cannot be written.
+bool WriteListFile(const char* path, const char* firstLine, ListLines lines)
+{
+    char line[kListLine];
+    bool fits = strlen(firstLine) < kListLine;
+    ListLines check = lines;
+    while (fits && check.Next(line, &fits)) {
+    }
+    if (!fits) {
+        DebugLog().PrintLine("_ZEVDEL.TXT: ein Pfad ist l\xe4nger als %u Zeichen!", unsigned(kListLine - 1));
+        RemoveStaleList(path);
+        return false;
+    }
+    ListFile file(fopen(path, "wb"));
+    if (!file.IsOpen()) {
+        RemoveStaleList(path);
+        return false;
+    }
+    bool written = file.WriteLine(firstLine);
+    while (written && lines.Next(line, &fits)) written = file.WriteLine(line);
+    if (!file.Close() || !written) {
+        DeleteFileA(path);
+        return false;
+    }
+    return true;
+}
+
+// Where the clean-up program is looked for, in order, with the way it is brought to its place.
+struct ClearDexSource {
+    char path[MAX_PATH];
+    bool expand;  // through the expansion (plain or compressed); else the system's copy
+};
+
+// The first of the places that holds the program; false when none does.
+bool FindClearDex(ClearDexSource* source)
+{
+    char currentDir[MAX_PATH] = "";
+    DWORD n = GetCurrentDirectoryA(sizeof currentDir, currentDir);
+    if (n == 0 || n >= sizeof currentDir) currentDir[0] = '\0';
+    const struct { const char* dir; const char* name; } expanded[] = {
+        {GetProgramDir(), kClearDexPlain},
+        {GetProgramDir(), kClearDexPacked},
+        {currentDir, kClearDexPacked},
+    };
+    for (const auto& place : expanded) {
+        if (!FileExists(place.dir, place.name)) continue;
+        if (!JoinPath(place.dir, place.name, source->path, sizeof source->path)) continue;
+        source->expand = true;
+        return true;
+    }
+    // The installed copy, when an installation is known (not in the "-restore" start).
+    if (!g_ControllerList || IsBlank(g_ControllerList->szInstallPath)) return false;
+    const char* installDir = g_ControllerList->szInstallPath;
+    if (!FileExists(installDir, kClearDexPlain)) return false;
+    if (!JoinPath(installDir, kClearDexPlain, source->path, sizeof source->path)) return false;
+    source->expand = false;
+    return true;
+}
+
+// Whether path and destination name one file: the program found may already be where it goes
+// (the setup runs from the install directory), and a copy onto itself must not be tried. The
+// destination's final blank is no part of the file's name.
+bool IsSameFile(const char* path, const char* destination)
+{
+    char trimmed[MAX_PATH + 1];
+    if (!CopyText(trimmed, sizeof trimmed, destination)) return false;
+    CutTrailingChar(trimmed, ' ');
+    char fullPath[MAX_PATH], fullDestination[MAX_PATH];
+    DWORD a = GetFullPathNameA(path, sizeof fullPath, fullPath, nullptr);
+    DWORD b = GetFullPathNameA(trimmed, sizeof fullDestination, fullDestination, nullptr);
+    if (a == 0 || a >= sizeof fullPath || b == 0 || b >= sizeof fullDestination) return false;
+    return CompareNoCase(fullPath, fullDestination) == 0;
+}
+
+// The switches of the run kind, each a blank and the message text, appended to commandLine.
+// False when the line would not fit. Without the controller info object there is no message
+// table to take them from: that is the "-restore" start, which has none.
+bool AppendSwitches(int kind, char* commandLine, size_t size)
+{
+    if (!g_ControllerList) return true;
+    const struct { unsigned message; bool applies; } switches[] = {
+        {kMsgSwitchList, kind == ClearAfterInstall || kind == ClearAfterChange || kind == ClearAll},
+        {kMsgSwitchDelete, kind == ClearOldInstallation || kind == ClearAll},
+        {kMsgSwitchNoDriver, kind == ClearAfterInstall},
+        {kMsgSwitchRmDir, kind == ClearAll},
+        {kMsgSwitchLog, DebugLog().IsOpen()},
+    };
+    for (const auto& s : switches) {
+        if (!s.applies) continue;
+        if (!AppendText(commandLine, size, " ") || !AppendText(commandLine, size, GetStringByID(s.message)))
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
 
 bool WriteUninstallList(bool allFiles)
 {
-    (void)allFiles;
-    LogNotBuilt("WriteUninstallList");
-    return false;
+    DebugLog().PrintLine("create _ZEVDEL.TXT");
+    CControllerInfo* info = g_ControllerList;
+    if (!info) return false;
+    const char* workingDir = info->szInstallPath;
+    if (!IsBlank(info->szUninstDir)) {
+        BlankUninstallDirValue(*info);
+        workingDir = info->szUninstDir;
+    }
+    char path[MAX_PATH] = "";
+    const char* listDir = allFiles ? GetWindowsDir() : info->szInstallPath;
+    bool pathKnown = !IsBlank(listDir) && JoinPath(listDir, kListName, path, sizeof path);
+    // Without a directory the list's lines would be bare names, relative to wherever the
+    // clean-up program happens to run.
+    if ((!allFiles && !IsUninstallDirUsable()) || IsBlank(workingDir)) {
+        DebugLog().PrintLine("%s", kNoUninstallDir);
+        if (pathKnown) RemoveStaleList(path);
+        return false;
+    }
+    if (!pathKnown) {
+        DebugLog().PrintLine("_ZEVDEL.TXT: Verzeichnis unbekannt oder Pfad zu lang!");
+        return false;
+    }
+    DebugLog().PrintLine("%s", path);
+    const char* firstLine = allFiles ? workingDir : info->szUninstDir;
+    return WriteListFile(path, firstLine, ListLines(*info, allFiles, firstLine));
 }
 
 bool GetClearDexDestination(bool inInstallDir, char* destination, size_t size)
@@ -42,18 +258,50 @@ bool GetClearDexDestination(bool inInstallDir, char* destination, size_t size)
 void StartClearDex(int kind, bool inInstallDir)
 {
     DebugLog().PrintLine("StartClearDex");
-    char destination[261];
+    char destination[MAX_PATH + 1];
     if (!GetClearDexDestination(inInstallDir, destination, sizeof destination)) {
         DebugLog().PrintLine("StartClearDex: Zielpfad unbekannt oder zu lang!");
         return;
     }
-    char step[300];
-    FormatText(step, sizeof step, "StartClearDex %d '%s'", kind, destination);
-    LogNotBuilt(step);
+    // The install directory, when it is the destination, is also the directory the program
+    // starts in.
+    if (inInstallDir && g_ControllerList && !IsBlank(g_ControllerList->szInstallPath))
+        SetCurrentDirectoryA(g_ControllerList->szInstallPath);
+
+    ClearDexSource source;
+    if (!FindClearDex(&source)) {
+        DebugLog().PrintLine("Clear.dex wurde nicht gefunden!");
+        return;
+    }
+    DebugLog().PrintLine("Clear.dex gefunden: '%s'", source.path);
+    // A failed expansion or copy still leads to the start, which then fails on its own. A
+    // program that already is the destination (the setup runs from the install directory) is
+    // left as it is: written onto itself it could only be destroyed.
+    if (IsSameFile(source.path, destination)) {
+    } else if (source.expand) {
+        UnCompressFile(source.path, destination);
+    } else {
+        CopyFileA(source.path, destination, FALSE);
+    }
+    SetFileAttributesA(destination, FILE_ATTRIBUTE_ARCHIVE);
+
+    char commandLine[1024];
+    if (!CopyText(commandLine, sizeof commandLine, destination) ||
+        !AppendSwitches(kind, commandLine, sizeof commandLine)) {
+        DebugLog().PrintLine("StartClearDex: Befehlszeile zu lang!");
+        return;
+    }
+    DebugLog().PrintLine("command line: '%s'", commandLine);
+    StartProgram(commandLine, SW_SHOWNORMAL);
 }
 
 bool IsUninstallDirUsable()
 {
-    LogNotBuilt("IsUninstallDirUsable");
+    CControllerInfo* info = g_ControllerList;
+    if (!info) return false;
+    int newIndex = 0;
+    if (info->FindFirstNewCtrl(&newIndex) || GetOsId() == WinNT351 || IsBlank(info->szUninstDir)) return false;
+    if (IsWin9x()) return true;
+    if (GetOsId() == WinNT40 || GetOsId() == WinNT50) return GetTypeBusClass(info->CardType) == BusIsaPnP;
     return false;
 }

@@ -15,6 +15,31 @@ namespace sequences {
 
 namespace {
 
+// The clean-up program as the cases find it beside the program: a stand-in that is no program,
+// so that its start is logged (with its kind and directory) and nothing runs. What a start
+// leaves in the Windows directory (the list of a removal, the copy) is removed after the case.
+class ClearDexStandIn {
+public:
+    explicit ClearDexStandIn(const ControllerMachine& machine)
+    {
+        machine.Medium().Dir().Write("clear.dex", "not a program, but more than 16 bytes");
+    }
+    ~ClearDexStandIn() { Remove(); }
+    ClearDexStandIn(const ClearDexStandIn&) = delete;
+    ClearDexStandIn& operator=(const ClearDexStandIn&) = delete;
+    static void Remove()
+    {
+        for (const char* name : {"clear.dex", "_ZEVDEL.TXT"}) DeleteFileA((WindowsDir() + name).c_str());
+    }
+private:
+    static std::string WindowsDir()
+    {
+        char dir[MAX_PATH] = "";
+        UINT n = GetWindowsDirectoryA(dir, sizeof dir);
+        return std::string(n > 0 && n < sizeof dir ? dir : "C:\\windows") + "\\";
+    }
+};
+
 class InstallDirRemoved {
 public:
     InstallDirRemoved() { RemoveTree(ScratchInstallDir()); }
@@ -40,7 +65,17 @@ std::string ClearDexStart(int kind, const std::string& directory)
 {
     std::string target = directory;
     if (target.empty() || target.back() != '\\') target += '\\';
-    return "StartClearDex " + std::to_string(kind) + " '" + target + "clear.dex ': not built yet";
+    // The switches of the kind: the texts of messages 5512, 5508, 5556 and 5515 of the demo
+    // table; then the log's (5513), which is open in the cases.
+    const char* switches = "";
+    switch (kind) {
+    case 0: switches = " -list -nodriver"; break;
+    case 1: switches = " -list"; break;
+    case 3: switches = " -Delete"; break;
+    case 5: switches = " -list -Delete -rmdir"; break;
+    default: break;
+    }
+    return "command line: '" + target + "clear.dex " + switches + " -log'";
 }
 
 ::testing::AssertionResult LoggedInOrder(const std::string& log, const std::vector<std::string>& lineStarts)
@@ -71,6 +106,7 @@ void RunCase(const SequenceCase& c, const std::function<int()>& run,
     SCOPED_TRACE(c.what);
     InstallDirRemoved installDir;
     ControllerMachine machine(c.machine.osId, c.machine.setupIni, c.machine.slots);
+    ClearDexStandIn clearDex(machine);
     for (int i = 0; i < 4; ++i)
         if (c.machine.installed & (1u << i)) machine.Install(i);
     SetCurrentProgramMode(c.machine.mode);

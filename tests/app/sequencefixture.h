@@ -64,7 +64,8 @@ void RunCase(const SequenceCase& c, const std::function<int()>& run,
 std::string ScratchInstallDir();
 void EnterScratchInstallDir(PageData&);
 
-// The log line of the marked clean-up start of kind with the clean-up program in directory.
+// The log line with the command line of the clean-up start of kind with the clean-up program in
+// directory (RunCase puts a stand-in beside the program, where the start finds it).
 std::string ClearDexStart(int kind, const std::string& directory);
 
 // A Windows NT service of the name, present and stopped for the life of the object (its program

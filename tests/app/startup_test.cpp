@@ -248,12 +248,18 @@ TEST(InfoOpen, ProgramPathTooLongIsRefusedBeforeAnythingIsRead)
 TEST(RestoreStart, KnowsItsDirectoriesBeforeTheCleanUpStarts)
 {
     ProgramStart start;
+    // A stand-in that is no program: it is found and copied, and nothing runs.
+    start.Medium().Write("clear.dex", "not a program, but more than 16 bytes");
     zevtest::CapturedLog log;
     EXPECT_TRUE(StartRestoreCleanUp());
     EXPECT_EQ(start.Medium().Path(), GetProgramDir());
-    // The clean-up program goes into the Windows directory, never to a relative path.
+    // The clean-up program is taken from the program's directory and goes into the Windows
+    // directory, never to a relative path; with no switch (there is no message table to take them
+    // from, not even the log's, which is open in this test).
+    EXPECT_NE(std::string::npos, log.Text().find("Clear.dex gefunden: '" + start.Medium().File("clear.dex") + "'\n"))
+        << log.Text();
     std::string target = start.Windows().Path() + "clear.dex ";
-    EXPECT_NE(std::string::npos, log.Text().find("StartClearDex 4 '" + target + "'")) << log.Text();
+    EXPECT_NE(std::string::npos, log.Text().find("\ncommand line: '" + target + "'\n")) << log.Text();
     EXPECT_EQ(std::string::npos, log.Text().find("Zielpfad unbekannt")) << log.Text();
 }
 

@@ -5,6 +5,7 @@
 #include "app/res/resource.h"
 #include "scenario.h"
 #include "windowdriver.h"
+#include "support/cleardexrun.h"
 #include "support/testmedium.h"
 #include "support/testutil.h"
 
@@ -54,6 +55,7 @@ TEST(DriverModel, Windows98AcceptsWdmDrivers)
 
 TEST(Switches, RestoreIsRecognisedInAnyCaseAndWritesNoLog)
 {
+    zevtest::WindowsDirCleanUp cleanUp;  // what the clean-up program leaves in the Windows directory
     Scenario scenario("nt40");
     SetupRun run = scenario.Run("-Log -ReStOrE");
     ASSERT_FALSE(run.timedOut);

@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "infra/debugfile.h"
 #include "scenario.h"
+#include "support/cleardexrun.h"
 #include "support/regscratch.h"
 #include "support/testutil.h"
 
@@ -195,6 +196,7 @@ TEST(Refusals, OldInstallationOffersTheCleanUp)
     const struct { int answer; bool cleanUp; } cases[] = {{IDNO, false}, {IDYES, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
+        zevtest::WindowsDirCleanUp cleanUpFiles;  // what the clean-up program leaves in the Windows directory
         Scenario scenario("win95");
         scenario.SetIniValue("Setup", "OS", "win95");
         scenario.SetIniValue("Setup", "Driver", "vxd");
@@ -204,10 +206,10 @@ TEST(Refusals, OldInstallationOffersTheCleanUp)
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(static_cast<DWORD>(-1), run.exitCode);
         EXPECT_EQ((std::vector<std::string>{scenario.Message(1014), scenario.Message(1016)}), run.boxes);
-        // Yes starts the clean-up program for an old installation (run kind 3).
-        // No software of this generation is installed, so there is no install directory: the
-        // copy goes into the Windows directory.
-        std::string cleanUp = "StartClearDex 3 '" + Scenario::WindowsDir() + "\\clear.dex '";
+        // Yes starts the clean-up program for an old installation (run kind 3, and the log's
+        // switch). No software of this generation is installed, so there is no install
+        // directory: the copy goes into the Windows directory.
+        std::string cleanUp = "\ncommand line: '" + Scenario::WindowsDir() + "\\clear.dex  -Delete -log'\n";
         EXPECT_EQ(c.cleanUp, Has(run.log, cleanUp)) << run.log;
         EXPECT_FALSE(Has(run.log, "CheckDriver()")) << run.log;  // start-up ended there
     }

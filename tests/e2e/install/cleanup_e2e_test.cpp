@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "scenario.h"
+#include "support/cleardexrun.h"
 #include "support/testmedium.h"
 #include "support/testutil.h"
 
@@ -27,6 +29,7 @@ TEST(Controllers, MixOfControllersStopsStartUp)
     const struct { int answer; bool cleanUp; } cases[] = {{IDCANCEL, false}, {IDOK, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
+        zevtest::WindowsDirCleanUp cleanUpFiles;  // what the clean-up program leaves in the Windows directory
         Scenario scenario("nt40");
         zevtest::Simulation simulation("[Config]\r\nRegistry=0\r\n[Slot0]\r\nType=27\r\n[Slot1]\r\nType=27\r\n");
         scenario.Answer(c.answer);
@@ -35,9 +38,43 @@ TEST(Controllers, MixOfControllersStopsStartUp)
         EXPECT_EQ(static_cast<DWORD>(-1), run.exitCode);
         ASSERT_EQ(1u, run.boxes.size());
         EXPECT_TRUE(EndsWith(run.boxes[0], scenario.Message(1019))) << run.boxes[0];
-        // The clean-up of everything: run kind 5, copied into the Windows directory.
-        std::string cleanUp = "StartClearDex 5 '" + Scenario::WindowsDir() + "\\clear.dex '";
+        // The clean-up of everything: run kind 5 (and the log's switch), copied into the Windows
+        // directory.
+        std::string cleanUp = "\ncommand line: '" + Scenario::WindowsDir() + "\\clear.dex  -list -Delete -rmdir -log'\n";
         EXPECT_EQ(c.cleanUp, Has(run.log, cleanUp)) << run.log;
+        EXPECT_EQ(c.cleanUp, Has(run.log, "\ncreate _ZEVDEL.TXT\n")) << run.log;
+    }
+}
+
+// "-restore" does nothing but copy the clean-up program into the Windows directory (expanding the
+// compressed one when the plain one is not on the medium) and start it without switches.
+TEST(CleanUpStart, RestoreCopiesTheProgramIntoTheWindowsDirectoryAndRunsItWithoutSwitches)
+{
+    const struct { const char* what; bool plainOnTheMedium; } cases[] = {
+        {"plain and compressed on the medium", true},
+        {"only compressed on the medium", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zevtest::WindowsDirCleanUp cleanUp;
+        Scenario scenario("nt40");
+        if (!c.plainOnTheMedium) {
+            ASSERT_TRUE(DeleteFileA((scenario.MediumDir() + "clear.dex").c_str()));
+        }
+        ASSERT_TRUE(zevtest::PathExists(scenario.MediumDir() + "clear.de_"));
+
+        SetupRun run = scenario.Run("-restore");
+
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(0u, run.exitCode);
+        EXPECT_TRUE(run.boxes.empty());
+        ASSERT_TRUE(zevtest::WaitForClearDexDone(cleanUp.Log()));
+        EXPECT_EQ(zevtest::ReadFile(zevtest::ClearDexProgram()), zevtest::ReadFile(cleanUp.Program()));
+        std::vector<std::string> lines = zevtest::SplitLines(zevtest::ReadText(cleanUp.Log()));
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ("switches: (none)", lines[0]);
+        EXPECT_EQ("command line: '" + Scenario::WindowsDir() + "\\clear.dex '", lines[1]);
+        EXPECT_EQ("done", lines.back());
     }
 }
 
