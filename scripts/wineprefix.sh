@@ -2,8 +2,8 @@
 # Creates or stops a Wine prefix of our own.
 #   wineprefix.sh up DIR     fresh prefix in DIR (removed first), with a persistent, warmed-up wineserver,
 #                            and a copy of it as it was before the server started: DIR-template, from
-#                            which own-prefix.sh gives a test a prefix of its own
-#   wineprefix.sh down DIR   stops that prefix's wineserver
+#                            which own-prefix.sh gives a test a prefix of its own (in DIR-own)
+#   wineprefix.sh down DIR   stops that prefix's wineserver, and removes what is left in DIR-own
 # Never touches ~/.wine. All Wine output goes to DIR.log, so that callers that wait for
 # our output (ctest) are not held by the server's inherited descriptors.
 set -euo pipefail
@@ -33,11 +33,11 @@ case "$cmd" in
     [ -d "$dir" ] && wineserver -k </dev/null >/dev/null 2>&1 || true
     # The prefixes of their own (own-prefix.sh) of tests that were ended from outside (a
     # timeout) before they could remove them: their servers stopped, the copies removed.
-    for own in "$(dirname "$dir")"/prefixes/prefix.*; do
+    for own in "$dir"-own/prefix.*; do
       [ -d "$own" ] || continue
       WINEPREFIX=$own wineserver -k </dev/null >/dev/null 2>&1 || true
     done
-    rm -rf "$(dirname "$dir")/prefixes"
+    rm -rf "$dir-own"
     echo "wine prefix stopped: $dir"
     ;;
   *) echo "usage: $0 up|down DIR" >&2; exit 2 ;;

@@ -107,7 +107,7 @@ TEST(Medium, EveryKeyOfSetupIniIsLogged)
                              "CopyRight: '", "ProgGroup: 'ZEV ISDN'", "ManuClass: '", "Logo: ''", "Debug: '0'",
                              "ClassInstaller: ''", "OS: 'winnt'", "Mode: 'install'", "Driver: 'sys'",
                              "CardType: 'R3pci'", "AddInfo0: 0", "AddInfo1: 0", "AddInfo2: 0", "Transparent: '1'",
-                             "Stretch: '1'", "Sections: 'Drv,WinSys32,Firmware,Programs'"}) {
+                             "Stretch: '1'", "Sections: 'Drv,WinSys32,Win,Firmware,Programs'"}) {
         EXPECT_TRUE(Has(run.log, line)) << line;
     }
 }

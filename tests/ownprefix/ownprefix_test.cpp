@@ -35,7 +35,7 @@ TEST(OwnPrefix, IsNotTheSharedPrefix)
 {
     char prefix[MAX_PATH] = "";
     ASSERT_NE(0u, GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix));
-    EXPECT_NE(std::string::npos, std::string(prefix).find("/prefixes/prefix.")) << prefix;
+    EXPECT_NE(std::string::npos, std::string(prefix).find("/wineprefix-own/prefix.")) << prefix;
 }
 
 }  // namespace

@@ -181,6 +181,56 @@ TEST(CopyStep, Win98InstallationForTheControllerOfWindowsCopiesEveryFileOfTheCop
     ExpectCopied(scenario, files, false);
 }
 
+// A passive controller's medium carries its driver in one variant per protocol (the copy list's
+// files named after the driver, with the protocol's extension); the copy list adds an entry for
+// each that would install it as the driver. The copy step passes those over and copies the
+// variants only into the install directory; the driver of the chosen protocol is then installed
+// under the driver's own name.
+TEST(CopyStep, PassiveControllerGetsTheDriverOfItsProtocol)
+{
+    Scenario scenario("nt40");
+    scenario.SetIniValue("Setup", "CardType", "E5");
+    const struct { const char* file; const char* content; } variants[] = {
+        {"e5base.tr6", "E5 driver for 1TR6, stand-in of the demo"},
+        {"e5base.usa", "E5 driver for NI1 and 5ESS, stand-in of the demo"},
+        {"e5base.sys", "E5 driver for DSS1, stand-in of the demo"},
+    };
+    for (const auto& variant : variants) {
+        zevtest::WriteFile(scenario.MediumDir() + variant.file, variant.content);
+        scenario.SetIniValue("Firmware", variant.file, (std::string(variant.file) + ",1,0,0,0,0,0,").c_str());
+    }
+    scenario.ExpectPage(IDD_WELCOME, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+    scenario.ExpectPage(IDD_INSTALL_PATH, [](HWND page) {
+        zevtest::TypeText(page, IDC_EDIT_PATH, kInstallDir);
+        zevtest::ClickControl(page, IDC_NEXT);
+    });
+    scenario.ExpectPage(IDD_IO_IRQ, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+    std::string chosen;
+    scenario.ExpectPage(IDD_PROTOCOL3, [&chosen](HWND page) {
+        // 1TR6, whose variant is not the one the medium names the driver after.
+        for (int option = IDC_RADIO_OPTION_FIRST; option < IDC_RADIO_OPTION_FIRST + 3; ++option) {
+            if (zevtest::ControlText(page, option).find("1TR6") == std::string::npos) continue;
+            chosen = zevtest::ControlText(page, option);
+            zevtest::CheckControl(page, option);
+        }
+        zevtest::ClickControl(page, IDC_NEXT);
+    });
+    scenario.ExpectPage(IDD_CONTROLLER_INFO, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+    scenario.Answer(IDNO);  // no restart
+    SetupRun run = scenario.Run("-Log");
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_FALSE(chosen.empty()) << "the protocol page offers no 1TR6";
+    EXPECT_TRUE(Has(run.log, "InstallDlgSequence=1")) << run.log;
+    for (const auto& variant : variants)
+        EXPECT_EQ(variant.content, zevtest::ReadFile(std::string(kInstallDir) + "\\" + variant.file)) << variant.file;
+    EXPECT_EQ(variants[0].content, zevtest::ReadFile(SystemDir() + "\\drivers\\e5base.sys"));
+    EXPECT_TRUE(Has(run.log, "CopyDriver OK")) << run.log;
+    // The copy step handled every entry of the list and passed over the three variants.
+    size_t listed = CopyListOf(scenario.MediumDir() + "setup.ini").size();
+    std::string counted = "copied " + std::to_string(listed) + " files of " + std::to_string(listed + 3) + " files";
+    EXPECT_TRUE(Has(run.log, counted)) << counted << "\n" << run.log;
+}
+
 // The removal of the installed software that setup offers when it finds more than one passive
 // controller (message 1019, answered with OK): setup writes the uninstall list into the Windows
 // directory and starts the clean-up program from there, which deletes the listed files of the

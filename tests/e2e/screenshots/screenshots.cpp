@@ -3,6 +3,9 @@
 // the screen into a BMP file named like "en-117-controller.bmp" in C:\zevshots (the script
 // scripts/screenshots.sh turns them into PNG files for docs/screenshots). Not a test of the
 // suite: the script builds and runs it on a display of its own.
+#include <windows.h>
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -109,8 +112,16 @@ void ShootInstallation(const Shooter& shooter)
         shooter.Take(page, IDD_WELCOME, "welcome");
         zevtest::ClickControl(page, IDC_HELP_PAGE);
     });
-    // The help dialog over the welcome page; closing it leads on to the next page.
+    // The help dialog over the welcome page; closing it leads on to the next page. The copy
+    // dialog is pictured while it copies, once its bar has moved.
+    bool copyTaken = false;
     scenario.WhileRunning([&](DWORD processId) {
+        HWND copy = zevtest::FindProgramDialog(processId, IDD_COPY);
+        if (copy && !copyTaken &&
+            SendMessageW(GetDlgItem(copy, IDC_COPY_PROGRESS), PBM_GETPOS, 0, 0) > 0) {
+            copyTaken = true;
+            shooter.Take(copy, IDD_COPY, "copy");
+        }
         HWND help = zevtest::FindProgramDialog(processId, IDD_HELP);
         if (!help || helpTaken) return;
         helpTaken = true;
@@ -146,6 +157,7 @@ void ShootInstallation(const Shooter& shooter)
     SetupRun run = scenario.Run("");
     EXPECT_FALSE(run.timedOut);
     EXPECT_TRUE(helpTaken);
+    EXPECT_TRUE(copyTaken);
     zevtest::RemoveTree(std::string(kInstallDir) + "\\");
 }
 
