@@ -176,7 +176,7 @@ TEST_F(CopyDialog, CopiesEveryEntryInOrderAndEndsWith1)
     EXPECT_NE(std::string::npos, log.find("copied 3 files of 3 files")) << log;
 }
 
-TEST_F(CopyDialog, StandsLeftOfTheCentreWithTheProductTitleTheProgramIconAndTheWaitCursor)
+TEST_F(CopyDialog, IsShownLeftOfTheCentreWithTheProductTitleTheProgramIconAndTheWaitCursor)
 {
     AddThreeEntries();
     HWND parent = CreateWindowA("Static", "parent", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, Instance(), nullptr);
@@ -191,6 +191,9 @@ TEST_F(CopyDialog, StandsLeftOfTheCentreWithTheProductTitleTheProgramIconAndTheW
     g_Answer = [&](HWND dialog, size_t call) {
         if (call != 0) return CopyDone;
         looked = true;
+        // On screen from the first file on: the copy steps keep the queue busy, so a dialog
+        // that waited for an idle queue to show itself would never be seen.
+        EXPECT_TRUE(IsWindowVisible(dialog));
         EXPECT_EQ(GetCtrlDisplayName(Info().GetSetupCardType()), TextOf(dialog));
         EXPECT_EQ(Message(5531), TextOf(GetDlgItem(dialog, IDCANCEL)));
         EXPECT_EQ(dialog, GetCurrentDialog());

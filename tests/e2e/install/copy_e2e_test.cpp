@@ -128,10 +128,17 @@ TEST(CopyStep, Nt40InstallationCopiesEveryFileOfTheCopyList)
     Scenario scenario("nt40");
     ScriptFirstInstallation(scenario);
     scenario.Answer(IDNO);  // no restart of the prefix
+    // The copy dialog on the screen while it copies: what it copies, and the bar.
+    std::string statusText;
+    scenario.WhileRunning([&statusText](DWORD processId) {
+        HWND copy = zevtest::FindProgramDialog(processId, IDD_COPY);
+        if (copy && statusText.empty()) statusText = zevtest::ControlText(copy, IDC_COPY_TEXT);
+    });
     SetupRun run = scenario.Run("-Log");
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(0u, run.exitCode);
     EXPECT_TRUE(Has(run.log, "InstallDlgSequence=1")) << run.log;
+    EXPECT_EQ(0u, statusText.find(scenario.Message(31) + "\n")) << "status text seen: '" << statusText << "'";
     std::vector<ListedFile> files = CopyListOf(scenario.MediumDir() + "setup.ini");
     ASSERT_GE(files.size(), 15u);
     ExpectCopied(scenario, files, true);
