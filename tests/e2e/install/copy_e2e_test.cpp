@@ -106,6 +106,25 @@ void ExpectCopied(const Scenario& scenario, const std::vector<ListedFile>& files
     }
 }
 
+// An installation that ends with the restart declined and setup's sequence finished.
+SetupRun RunInstallation(Scenario& scenario)
+{
+    scenario.Answer(IDNO);  // no restart of the prefix
+    SetupRun run = scenario.Run("-Log");
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(0u, run.exitCode);
+    EXPECT_TRUE(Has(run.log, "InstallDlgSequence=1")) << run.log;
+    return run;
+}
+
+// Every file of the medium's copy list is where the list puts it, as the medium holds it.
+void ExpectEveryFileCopied(const Scenario& scenario, bool nt)
+{
+    std::vector<ListedFile> files = CopyListOf(scenario.MediumDir() + "setup.ini");
+    ASSERT_GE(files.size(), 15u);
+    ExpectCopied(scenario, files, nt);
+}
+
 // Next on each page of a first installation of the medium's controller with DSS1, up to the
 // controller information page, where the wizard ends.
 void ScriptFirstInstallation(Scenario& scenario)
@@ -127,21 +146,15 @@ TEST(CopyStep, Nt40InstallationCopiesEveryFileOfTheCopyList)
 {
     Scenario scenario("nt40");
     ScriptFirstInstallation(scenario);
-    scenario.Answer(IDNO);  // no restart of the prefix
     // The copy dialog on the screen while it copies: what it copies, and the bar.
     std::string statusText;
     scenario.WhileRunning([&statusText](DWORD processId) {
         HWND copy = zevtest::FindProgramDialog(processId, IDD_COPY);
         if (copy && statusText.empty()) statusText = zevtest::ControlText(copy, IDC_COPY_TEXT);
     });
-    SetupRun run = scenario.Run("-Log");
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(0u, run.exitCode);
-    EXPECT_TRUE(Has(run.log, "InstallDlgSequence=1")) << run.log;
+    RunInstallation(scenario);
     EXPECT_EQ(0u, statusText.find(scenario.Message(31) + "\n")) << "status text seen: '" << statusText << "'";
-    std::vector<ListedFile> files = CopyListOf(scenario.MediumDir() + "setup.ini");
-    ASSERT_GE(files.size(), 15u);
-    ExpectCopied(scenario, files, true);
+    ExpectEveryFileCopied(scenario, true);
 }
 
 // Windows 98 installs the controller itself, with its hardware wizard; setup then installs the
@@ -178,14 +191,8 @@ TEST(CopyStep, Win98InstallationForTheControllerOfWindowsCopiesEveryFileOfTheCop
     });
     scenario.ExpectPage(IDD_PROTOCOL3, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
     scenario.ExpectPage(IDD_CONTROLLER_INFO, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
-    scenario.Answer(IDNO);  // no restart
-    SetupRun run = scenario.Run("-Log");
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(0u, run.exitCode);
-    EXPECT_TRUE(Has(run.log, "InstallDlgSequence=1")) << run.log;
-    std::vector<ListedFile> files = CopyListOf(scenario.MediumDir() + "setup.ini");
-    ASSERT_GE(files.size(), 15u);
-    ExpectCopied(scenario, files, false);
+    RunInstallation(scenario);
+    ExpectEveryFileCopied(scenario, false);
 }
 
 // A passive controller's medium carries its driver in one variant per protocol (the copy list's
@@ -223,11 +230,8 @@ TEST(CopyStep, PassiveControllerGetsTheDriverOfItsProtocol)
         zevtest::ClickControl(page, IDC_NEXT);
     });
     scenario.ExpectPage(IDD_CONTROLLER_INFO, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
-    scenario.Answer(IDNO);  // no restart
-    SetupRun run = scenario.Run("-Log");
-    ASSERT_FALSE(run.timedOut);
+    SetupRun run = RunInstallation(scenario);
     ASSERT_FALSE(chosen.empty()) << "the protocol page offers no 1TR6";
-    EXPECT_TRUE(Has(run.log, "InstallDlgSequence=1")) << run.log;
     for (const auto& variant : variants)
         EXPECT_EQ(variant.content, zevtest::ReadFile(std::string(kInstallDir) + "\\" + variant.file)) << variant.file;
     EXPECT_EQ(variants[0].content, zevtest::ReadFile(SystemDir() + "\\drivers\\e5base.sys"));
@@ -246,12 +250,10 @@ TEST(CopyStep, RemovalHandsTheInstalledFilesToTheCleanUpProgram)
 {
     Scenario scenario("nt40");
     ScriptFirstInstallation(scenario);
-    scenario.Answer(IDNO);
-    SetupRun installation = scenario.Run("-Log");
-    ASSERT_FALSE(installation.timedOut);
-    ASSERT_TRUE(Has(installation.log, "InstallDlgSequence=1")) << installation.log;
+    RunInstallation(scenario);
+    ExpectEveryFileCopied(scenario, true);
+    ASSERT_FALSE(HasFailure()) << "the installation before the removal failed";
     std::vector<ListedFile> files = CopyListOf(scenario.MediumDir() + "setup.ini");
-    ExpectCopied(scenario, files, true);
 
     zevtest::InstalledController installed(kInstallDir);
     zevtest::Simulation twoPassiveCards("[Slot0]\r\nType=16\r\nIoBase=0x300\r\nIrq=5\r\n"
