@@ -9,6 +9,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "infra/filecopy.h"
 #include "infra/msgboxseam.h"
 #include "infra/msglookup.h"
+#include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
 #include "support/testmedium.h"
@@ -134,6 +136,7 @@ protected:
         g_Answer = nullptr;
     }
     CControllerInfo& Info() { return m_Medium.Info(); }
+    const TestMedium& Medium() const { return m_Medium; }
     std::string Log() const { return m_Medium.Log().Text(); }
 
     void AddEntry(const char* target, int size, int protocolCode = kNoProtocol)
@@ -384,6 +387,51 @@ TEST_F(CopyDialog, CancelAnsweredYesEndsWith2AfterTheEntryBeingCopied)
     ASSERT_EQ(1u, user.Boxes().size());
     EXPECT_EQ(Message(500), user.Boxes()[0].text);
     EXPECT_EQ(std::string::npos, Log().find("copied ")) << Log();
+}
+
+// With the real engine: Cancel while the second of four files is copied. The files copied
+// before the answer are complete, the ones after it were never begun, and nothing else (no
+// temporary or partial file) is left in the install directory.
+int RealEngineThenCancelAtTheSecond(HWND dialog, const CObjEntry* entry, bool viaTemporary)
+{
+    g_Calls.push_back({entry->targetName, viaTemporary, 0});
+    if (g_Calls.size() == 2) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    return CopyFileEx(dialog, entry, viaTemporary);
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(CopyDialog, CancelInTheMiddleLeavesTheCopiedFilesWholeAndNoOtherFile)
+{
+    zevtest::ScratchDir install("copy-cancel-target");
+    CopyText(Info().szInstallPath, sizeof Info().szInstallPath, install.Path().c_str());
+    const char* names[] = {"FIRST.DLL", "SECOND.SYS", "THIRD.EXE", "FOURTH.HLP"};
+    for (const char* name : names) {
+        std::string content(64 * 1024, name[0]);  // large enough to be more than one write
+        Medium().Dir().Write(name, content);
+        AddEntry(name, static_cast<int>(content.size()));
+    }
+    SetEntryCopier(RealEngineThenCancelAtTheSecond);
+    ScriptedUser user;
+    user.Answer(kIdYes);
+    EXPECT_EQ(2, Show());
+    EXPECT_EQ((std::vector<std::string>{"FIRST.DLL", "SECOND.SYS"}), FilesIn(install.Path()));
+    for (const char* name : {"FIRST.DLL", "SECOND.SYS"})
+        EXPECT_EQ(zevtest::ReadFile(Medium().Dir().File(name)), zevtest::ReadFile(install.File(name))) << name;
+    ASSERT_EQ(1u, user.Boxes().size());
+    EXPECT_EQ(Message(500), user.Boxes()[0].text);
 }
 
 TEST_F(CopyDialog, CancelWhileTheQuestionIsOpenOnlyBeeps)
