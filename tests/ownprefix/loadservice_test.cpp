@@ -17,7 +17,11 @@ const char kServicesKey[] = "SYSTEM\\CurrentControlSet\\Services\\";
 const char kLoadService[] = "ZEVLoad";
 const char kActivateKey[] = "SYSTEM\\CurrentControlSet\\Services\\ZEVLoad\\Activate";
 const char kDeactivateKey[] = "SYSTEM\\CurrentControlSet\\Services\\ZEVLoad\\Deactivate";
-const char kServiceBinaryPath[] = "\\SystemRoot\\System32\\zevlsvc.exe";
+// The program in the system directory. Wine 8 starts an own-process service only from a path
+// that CreateProcess understands; the kernel drivers' form "\SystemRoot\System32\..." is
+// refused with error 2 (see NtFormOfTheSystemDirectoryIsNotStartedByWine).
+const char kServiceBinaryPath[] = "%SystemRoot%\\System32\\zevlsvc.exe";
+const char kNtFormBinaryPath[] = "\\SystemRoot\\System32\\zevlsvc.exe";
 
 std::string StandinProgram(const char* name) { return std::string(ZEV_BINARY_DIR "\\standins\\") + name; }
 
@@ -180,6 +184,16 @@ struct ServiceRunCase {
     const char* report;     // StartReport left, or its beginning (ends with '*')
 };
 
+// The command line the loader received, without quotes: Wine hands a program's path on quoted.
+std::string ReceivedLine(const char* key)
+{
+    std::string line = Text(key, "CommandLine");
+    std::string unquoted;
+    for (char c : line)
+        if (c != '"') unquoted += c;
+    return unquoted;
+}
+
 bool ReportMatches(const std::string& report, const char* expected)
 {
     std::string e = expected;
@@ -221,17 +235,19 @@ TEST(LoadService, StartRunsActivateStopRunsDeactivateEachLeavingItsResult)
             EXPECT_TRUE(ReportMatches(Text(kActivateKey, "StartReport"), activate.report))
                 << Text(kActivateKey, "StartReport");
             EXPECT_EQ("(missing)", Text(kDeactivateKey, "CommandLine")) << "Deactivate ran at the start";
-            if (!activate.missingProgram)
-                EXPECT_EQ(installation.Loader() + " -load", Text(kActivateKey, "CommandLine"))
+            if (!activate.missingProgram) {
+                EXPECT_EQ(installation.Loader() + " -load", ReceivedLine(kActivateKey))
                     << "the stored line's doubled backslashes are single again";
+            }
 
             ASSERT_TRUE(service.Stop()) << GetLastError();
             ASSERT_EQ(static_cast<DWORD>(SERVICE_STOPPED), service.WaitFor(SERVICE_STOPPED));
             EXPECT_EQ(deactivate.state, Number(kDeactivateKey, "LoadState"));
             EXPECT_TRUE(ReportMatches(Text(kDeactivateKey, "StartReport"), deactivate.report))
                 << Text(kDeactivateKey, "StartReport");
-            if (!deactivate.missingProgram)
-                EXPECT_EQ(installation.Loader() + " -unload", Text(kDeactivateKey, "CommandLine"));
+            if (!deactivate.missingProgram) {
+                EXPECT_EQ(installation.Loader() + " -unload", ReceivedLine(kDeactivateKey));
+            }
             EXPECT_EQ(activate.state, Number(kActivateKey, "LoadState")) << "the stop left Activate alone";
             ASSERT_TRUE(service.Delete()) << GetLastError();
         }
@@ -256,6 +272,21 @@ TEST(LoadService, ServiceStartedUnderAnotherNameReadsItsOwnKey)
     ASSERT_TRUE(service.Stop());
     EXPECT_EQ(static_cast<DWORD>(SERVICE_STOPPED), service.WaitFor(SERVICE_STOPPED));
     // No Deactivate key: the stop still ends, with nothing run.
+    service.Delete();
+}
+
+// A measured fact of Wine 8 that the writer of the service entries has to know: the load
+// service's binary path written like a kernel driver's ("\SystemRoot\System32\zevlsvc.exe")
+// is accepted by CreateService but the start fails with "file not found". Should Wine change,
+// this test says so.
+TEST(LoadService, NtFormOfTheSystemDirectoryIsNotStartedByWine)
+{
+    LoadServiceInstallation installation;
+    ASSERT_TRUE(installation.Copied());
+    ServiceHandle service;
+    ASSERT_TRUE(service.Create(kLoadService, kNtFormBinaryPath)) << GetLastError();
+    EXPECT_FALSE(service.Start());
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
     service.Delete();
 }
 
