@@ -208,9 +208,3 @@ BOOL CreateLoadServiceEntries()
     LogNotBuilt("CreateLoadServiceEntries");
     return TRUE;
 }
-
-void RestartDriver(HWND parent)
-{
-    (void)parent;
-    LogNotBuilt("RestartDriver");
-}

@@ -1,0 +1,8 @@
+#include "infra/notbuilt.h"
+#include "sysconfig/services.h"
+
+void RestartDriver(HWND parent)
+{
+    (void)parent;
+    LogNotBuilt("RestartDriver");
+}
