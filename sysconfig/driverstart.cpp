@@ -1,8 +1,219 @@
-#include "infra/notbuilt.h"
+// The driver restart after an installation or a change on Windows NT: stop the load service and
+// the driver, start the driver again, run the loader, and read back what the driver reported.
+
+#include <cstring>
+
+#include "app/dialogs.h"
+#include "app/msgbox.h"
+#include "app/pump.h"
+#include "app/res/resource.h"
+#include "infra/debugfile.h"
+#include "infra/environment.h"
+#include "infra/msglookup.h"
+#include "infra/process.h"
+#include "infra/safeformat.h"
+#include "infra/textutil.h"
+#include "model/controllerinfo.h"
+#include "model/ctrltypes.h"
+#include "registry/regaccess.h"
 #include "sysconfig/services.h"
+
+namespace {
+
+const int kMaxLoaderArguments = 20;
+const size_t kCommandLineSize = 1024;   // what a command line of the setup may hold, with its zero
+
+// The wait window of the restart: opened with the wait cursor, showing which controller is checked.
+HWND OpenCheckWindow(HWND parent, int controllerIndex)
+{
+    SetWaitCursor(true);
+    HWND wait = CreateModelessWindow("Wait", IDD_WAIT, parent);
+    char text[1024];
+    FormatMessageArgs(text, sizeof text, GetStringByID(67), {controllerIndex + 1});
+    if (wait) SendMessageA(wait, kMsgSetWindowText, IDC_WAIT_TEXT, reinterpret_cast<LPARAM>(text));
+    PumpMessagesUntil(100);
+    return wait;
+}
+
+// A stop that failed: logged; a time-out is also told to the user (the change waits for the
+// next restart of Windows).
+void ReportFailedStop(HWND parent, const char* logFormat, const char* service)
+{
+    int code = GetServiceLastError();
+    DebugLog().PrintLine(logFormat, service, code);
+    if (code != SvcTimeout) return;
+    SetWaitCursor(false);
+    ShowWarning(parent, 1032);
+}
+
+// The driver did not start: the user is told and pointed at the event viewer.
+void ReportFailedStart(HWND parent, CControllerInfo& info, const char* driver)
+{
+    SetWaitCursor(false);
+    char text[1024];
+    FormatMessageArgs(text, sizeof text, GetStringByID(1033), {driver});
+    ShowWarning(parent, 1033, text);
+    info.SetErrorID(3005);
+    // The event viewer comes in front of the wizard; the next page must not force itself over it.
+    if (StartProgram("eventvwr.exe", SW_SHOWNORMAL))
+        ClearFirstPageMarker();
+    else
+        DebugLog().PrintLine("eventvwr.exe: not started (error %lu)", GetLastError());
+}
+
+// The loader's command line as a program path and its words. The program is the loader in the
+// installation directory, kept whole even when that directory's name holds blanks; the options
+// after it are split at tabs, line feeds and blanks. False when the line does not fit.
+bool BuildLoaderCommandLine(const CControllerInfo& info, char* line, size_t size)
+{
+    char program[261];
+    if (!JoinPath(info.szInstallPath, GetStringByID(5001), program, sizeof program)) return false;
+    char options[512];
+    FormatText(options, sizeof options, "%s %s", GetStringByID(5535), GetStringByID(5500));
+
+    if (!CopyText(line, size, "\"") || !AppendText(line, size, program) || !AppendText(line, size, "\""))
+        return false;
+    int words = 1;
+    for (char* word = strtok(options, " \t\n"); word && words < kMaxLoaderArguments; word = strtok(nullptr, " \t\n")) {
+        if (!AppendText(line, size, " ") || !AppendText(line, size, word)) return false;
+        ++words;
+    }
+    return true;
+}
+
+// Runs the loader and waits for its end without pumping; its exit code, or the system's error
+// number when it cannot be started (never 0 then).
+DWORD RunLoader(const CControllerInfo& info)
+{
+    char line[kCommandLineSize];
+    if (!BuildLoaderCommandLine(info, line, sizeof line)) {
+        DebugLog().PrintLine("Loader command line too long");
+        return ERROR_BUFFER_OVERFLOW;
+    }
+    DebugLog().PrintLine("%s", line);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        DWORD error = GetLastError();
+        DebugLog().PrintLine("Loader not started (error %lu)", error);
+        return error ? error : ERROR_FILE_NOT_FOUND;
+    }
+    CloseHandle(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = ERROR_INVALID_FUNCTION;
+    if (!GetExitCodeProcess(process.hProcess, &code)) code = GetLastError();
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+// The key where the loader leaves its state: the driver's own service key when the driver
+// starts without the load service, else the load service's "Activate" key.
+void LoaderStateKey(const CControllerInfo& info, char* path, size_t size)
+{
+    if (info.IsAddInfo0Bit7()) {
+        JoinPath(GetStringByID(2000), GetTypeBaseName(info.CardType), path, size);
+        return;
+    }
+    char loadService[256];
+    JoinPath(GetStringByID(2000), GetStringByID(2005), loadService, sizeof loadService);
+    JoinPath(loadService, GetStringByID(2015), path, size);
+}
+
+// An active controller is ready when the loader ended with 0 and left state 0; otherwise the
+// report text it left is shown.
+void LoadFirmware(HWND parent, CControllerInfo& info)
+{
+    DWORD exitCode = RunLoader(info);
+    char stateKey[256];
+    LoaderStateKey(info, stateKey, sizeof stateKey);
+    int state = 0;
+    if (!RegGetValue(stateKey, GetStringByID(2012), &state)) state = 0;
+    if (exitCode == 0 && state == 0) {
+        info.Changed = info.ChangedIOandIRQ = 0;
+        return;
+    }
+    DebugLog().PrintLine("Fehler isdnload: %d,State: %d", static_cast<int>(exitCode), state);
+    char report[256] = "";
+    RegGetValue(stateKey, GetStringByID(2013), report);
+    SetWaitCursor(false);
+    ShowWarning(parent, 2013, report);
+}
+
+// The interrupt and I/O address the driver took, from the controller's parameter key.
+void ReadBackResources(CControllerInfo& info)
+{
+    char parameters[256], controller[256];
+    JoinPath(info.RegHard, GetStringByID(2048), parameters, sizeof parameters);
+    JoinPath(parameters, info.CtrlName, controller, sizeof controller);
+    int number = 0;
+    if (RegGetValue(controller, GetStringByID(2052), &number)) info.Interrupt = number;
+    if (RegGetValue(controller, GetStringByID(2053), &number)) info.BaseAddress = number;
+}
+
+// Starts the driver again; an active controller then gets its firmware from the loader.
+void StartDriverAgain(HWND parent, CControllerInfo& info, const char* driver)
+{
+    info.DriverStartedAgain = ServiceStartStop(1, driver);
+    if (!info.DriverStartedAgain) {
+        ReportFailedStart(parent, info, driver);
+        return;
+    }
+    if (IsActiveType(info.CardType))
+        LoadFirmware(parent, info);
+    else
+        info.Changed = info.ChangedIOandIRQ = 0;
+    ReadBackResources(info);
+}
+
+// Serial number and revision from the hardware while the driver runs; emptied when it does not.
+void ReadHardwareInfo(HWND parent, CControllerInfo& info, const char* driver)
+{
+    if (ServiceGetState(driver) != SERVICE_RUNNING) {
+        info.SerialNumber[0] = info.Revision[0] = '\0';
+        return;
+    }
+    CurrentCard record = {};
+    record.typ = info.CardType;
+    record.IOAddress = info.BaseAddress;
+    record.IRQ = info.Interrupt;
+    char errorText[1024] = "";
+    if (info.GetHardInfo(info.AktController, &record, errorText, sizeof errorText)) {
+        CopyText(info.SerialNumber, sizeof info.SerialNumber, record.SerialNumber);
+        CopyText(info.Revision, sizeof info.Revision, record.Revision);
+        return;
+    }
+    SetWaitCursor(false);
+    ShowWarning(parent, 0, errorText);
+}
+
+}  // namespace
 
 void RestartDriver(HWND parent)
 {
-    (void)parent;
-    LogNotBuilt("RestartDriver");
+    DebugLog().PrintLine("RestartDriver()");
+    CControllerInfo* list = g_ControllerList;
+    if (!IsWinNT() || !list) return;
+    CControllerInfo& info = *list;
+    HWND wait = OpenCheckWindow(parent, info.AktController);
+
+    char driver[256];
+    CopyText(driver, sizeof driver, GetTypeBaseName(info.CardType));
+    const char* loadService = GetStringByID(2005);
+    bool restart = true;
+    if (ServiceGetState(loadService) == SERVICE_RUNNING && !ServiceStartStop(0, loadService)) {
+        ReportFailedStop(parent, "LoadService %s : %d", loadService);
+        restart = false;
+    }
+    if (restart && !ServiceStartStop(0, driver)) {
+        ReportFailedStop(parent, "Treiber %s : %d", driver);
+        restart = false;
+    }
+    // A PC Card whose resources changed takes them at its next insertion, not here.
+    if (restart && GetTypeBusClass(info.CardType) == BusPcCard && info.ChangedIOandIRQ) restart = false;
+    if (restart) StartDriverAgain(parent, info, driver);
+
+    ReadHardwareInfo(parent, info, driver);
+    CloseWaitWindow(wait);
+    info.SetCurrentCardToCurCtrl(info.AktController);
 }

@@ -25,6 +25,9 @@ const char kStateValue[] = "LoadState";
 const char kReportValue[] = "StartReport";
 // A non-zero number here makes the run fail with it (for tests): exit code, state and report.
 const char kFailValue[] = "SimulateError";
+// A number of milliseconds here makes the run wait that long before it answers (for tests: a
+// service whose Deactivate line runs the loader stays "stop pending" meanwhile).
+const char kDelayValue[] = "SimulateDelay";
 // The command line as this run received it: shows what the service made of its stored line.
 const char kCommandLineValue[] = "CommandLine";
 
@@ -106,10 +109,11 @@ std::string StateKey(const Switches& s)
     return key + kLoadService + "\\" + (s.unload && !s.load ? kDeactivate : kActivate);
 }
 
-DWORD ReadFailure(HKEY key)
+// A REG_DWORD of the state key, or 0 when it is missing or of another type.
+DWORD ReadNumber(HKEY key, const char* name)
 {
     DWORD value = 0, type = 0, size = sizeof value;
-    if (RegQueryValueExA(key, kFailValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
         type != REG_DWORD)
         return 0;
     return value;
@@ -142,6 +146,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, StateKey(s).c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
                         nullptr) != ERROR_SUCCESS)
         return ExitNoStateKey;
+    if (DWORD delay = ReadNumber(key, kDelayValue)) Sleep(delay);
     int code = ExitDone;
     std::string report = "NoError";
     if (!s.unknown.empty()) {
@@ -150,7 +155,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     } else if (!s.load && !s.unload && !s.autostart) {
         code = ExitBadSwitch;
         report = "Error=2,no -load, -unload or -autostart";
-    } else if (DWORD failure = ReadFailure(key)) {
+    } else if (DWORD failure = ReadNumber(key, kFailValue)) {
         code = static_cast<int>(failure);
         report = "Error=" + std::to_string(failure) + "," + Action(s) + " failed";
     }

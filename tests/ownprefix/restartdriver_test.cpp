@@ -1,0 +1,243 @@
+// The driver restart after an installation on Windows NT, with the stand-ins of the maker's
+// driver, loader and load service as real services of the prefix: stop, start, the loader run
+// and its state, the read-back of interrupt and I/O address, and what the user is told when a
+// step fails. Each test runs in a prefix of its own (services are machine-wide).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "infra/environment.h"
+#include "infra/msglookup.h"
+#include "infra/safeformat.h"
+#include "infra/msgboxseam.h"
+#include "model/controllerinfo.h"
+#include "support/scratchkey.h"
+#include "support/standinservices.h"
+#include "support/testmedium.h"
+#include "sysconfig/services.h"
+
+using zevtest::QueryRawValue;
+using zevtest::ScriptedUser;
+using zevtest::SetDwordValue;
+using zevtest::SetTextValue;
+
+namespace {
+
+const int kActiveType = 36;    // R3 PCI
+const int kPassiveType = 16;   // E5
+const char kActiveDriver[] = "r3cbase";
+const char kPassiveDriver[] = "e5base";
+
+std::string Msg(int id) { return GetStringByID(static_cast<unsigned>(id)); }
+std::string Join(const std::string& a, const std::string& b) { return a + "\\" + b; }
+std::string ServiceKey(const std::string& service) { return Join(Msg(2000), service); }
+std::string LoadServiceKey() { return ServiceKey(Msg(2005)); }
+std::string ControllerKey(const std::string& driver) { return Join(Join(ServiceKey(driver), Msg(2048)), "1"); }
+
+DWORD Number(const std::string& path, const std::string& name)
+{
+    zevtest::RawValue v = QueryRawValue(path, name);
+    DWORD n = 0;
+    if (v.exists && v.type == REG_DWORD && v.bytes.size() == sizeof n) memcpy(&n, v.bytes.data(), sizeof n);
+    return n;
+}
+
+std::string Text(const std::string& path, const std::string& name)
+{
+    zevtest::RawValue v = QueryRawValue(path, name);
+    if (!v.exists) return "<missing>";
+    return std::string(v.bytes.c_str());
+}
+
+std::string Doubled(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '\\') out += c;
+    }
+    return out;
+}
+
+// A controller configured by the installation just before: its driver installed as a service
+// with the parameters the setup wrote (interrupt 11, I/O address 0x320, where the driver takes
+// them from), the loader in the installation directory, and the wizard's values in CurCtrl
+// (interrupt 5, I/O address 0x300: the read-back must replace them).
+class RestartDriverTest : public ::testing::Test {
+protected:
+    void Prepare(int type, const char* driver)
+    {
+        CControllerInfo& info = medium.Info();
+        info.CardType = type;
+        info.AktController = 0;
+        strcpy(info.CtrlName, "1");
+        strcpy(info.RegHard, ServiceKey(driver).c_str());
+        std::string install = medium.Dir().Path();
+        install.pop_back();
+        strcpy(info.szInstallPath, install.c_str());
+        info.Changed = info.ChangedIOandIRQ = 1;
+        info.Interrupt = 5;
+        info.BaseAddress = 0x300;
+        strcpy(info.SerialNumber, "old serial");
+
+        std::string file = std::string(driver) + ".sys";
+        ASSERT_TRUE(zevtest::CopyStandin(file, zevtest::SystemDirectory() + "\\drivers"));
+        ASSERT_TRUE(zevtest::CreateDriverService(driver, file));
+        ASSERT_TRUE(SetDwordValue(ControllerKey(driver), Msg(2052), 11));
+        ASSERT_TRUE(SetDwordValue(ControllerKey(driver), Msg(2053), 0x320));
+        ASSERT_TRUE(zevtest::CopyStandin("zevload.exe", medium.Dir().Path()));
+    }
+
+    std::string Loader() const { return medium.Dir().File("zevload.exe"); }
+
+    // The load service as the setup makes it, running: its "Activate" line has run.
+    void StartLoadService()
+    {
+        ASSERT_TRUE(zevtest::CopyStandin("zevlsvc.exe", zevtest::SystemDirectory()));
+        ASSERT_TRUE(zevtest::CreateProgramService(Msg(2005), "%SystemRoot%\\System32\\zevlsvc.exe"));
+        ASSERT_TRUE(SetTextValue(Join(LoadServiceKey(), "Activate"), "0", Doubled(Loader()) + " -load"));
+        ASSERT_TRUE(SetTextValue(Join(LoadServiceKey(), "Deactivate"), "0", Doubled(Loader()) + " -unload"));
+        ASSERT_TRUE(zevtest::StartNamedService(Msg(2005)));
+    }
+
+    std::string ActivateKey() const { return Join(LoadServiceKey(), Msg(2015)); }
+
+    zevtest::VendorLibraries libraries;
+    zevtest::Simulation simulation{"[Card320]\r\nSerial=SN 777\r\n"};
+    zevtest::TestMedium medium{WinNT40};
+};
+
+TEST_F(RestartDriverTest, RestartsTheDriverRunsTheLoaderAndReadsBackWhatTheDriverTook)
+{
+    Prepare(kActiveType, kActiveDriver);
+    ScriptedUser user;   // no box expected
+    RestartDriver(nullptr);
+
+    CControllerInfo& info = medium.Info();
+    EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), zevtest::ServiceStateOf(kActiveDriver));
+    EXPECT_TRUE(info.DriverStartedAgain);
+    EXPECT_EQ(0, info.Changed);
+    EXPECT_EQ(0, info.ChangedIOandIRQ);
+    EXPECT_EQ(11, info.Interrupt);
+    EXPECT_EQ(0x320, info.BaseAddress);
+    EXPECT_STREQ("SN 777", info.SerialNumber);
+    EXPECT_STREQ("SN 777", info.CurrentCards[0].SerialNumber);
+    // The loader ran silently with the load option, its program path quoted, and left state 0.
+    EXPECT_EQ("\"" + Loader() + "\" -silent -load", Text(ActivateKey(), "CommandLine"));
+    EXPECT_EQ(0u, Number(ActivateKey(), Msg(2012)));
+    // The driver's start report.
+    EXPECT_EQ("NoError", Text(ServiceKey(kActiveDriver), Msg(2013)));
+    EXPECT_TRUE(medium.Log().Contains("RestartDriver()\n"));
+}
+
+TEST_F(RestartDriverTest, StopsTheRunningLoadServiceFirst)
+{
+    Prepare(kActiveType, kActiveDriver);
+    StartLoadService();
+    ScriptedUser user;
+    RestartDriver(nullptr);
+
+    EXPECT_EQ(static_cast<DWORD>(SERVICE_STOPPED), zevtest::ServiceStateOf(Msg(2005)));
+    // Its "Deactivate" line ran when it stopped (the service runs the stored line as it stands).
+    EXPECT_EQ(Loader() + " -unload", Text(Join(LoadServiceKey(), "Deactivate"), "CommandLine"));
+    EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), zevtest::ServiceStateOf(kActiveDriver));
+    EXPECT_EQ(0, medium.Info().Changed);
+}
+
+TEST_F(RestartDriverTest, PassiveControllerNeedsNoLoader)
+{
+    Prepare(kPassiveType, kPassiveDriver);
+    ScriptedUser user;
+    RestartDriver(nullptr);
+
+    CControllerInfo& info = medium.Info();
+    EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), zevtest::ServiceStateOf(kPassiveDriver));
+    EXPECT_EQ(0, info.Changed);
+    EXPECT_EQ(11, info.Interrupt);
+    EXPECT_EQ(0x320, info.BaseAddress);
+    EXPECT_FALSE(zevtest::RegKeyPresent(ActivateKey()));
+}
+
+TEST_F(RestartDriverTest, DriverThatFailsToStartIsReportedWithTheEventViewer)
+{
+    Prepare(kActiveType, kActiveDriver);
+    ASSERT_TRUE(SetDwordValue(ServiceKey(kActiveDriver), "StandInFailStart", 1));
+    ScriptedUser user;
+    user.Answer(kIdOk);
+    RestartDriver(nullptr);
+
+    CControllerInfo& info = medium.Info();
+    ASSERT_EQ(1u, user.Boxes().size());
+    char expected[1024];
+    FormatMessageArgs(expected, sizeof expected, GetStringByID(1033), {kActiveDriver});
+    EXPECT_EQ(expected, user.Boxes()[0].text);
+    EXPECT_EQ(3005, info.GetErrorID());
+    EXPECT_FALSE(info.DriverStartedAgain);
+    EXPECT_EQ(1, info.Changed);
+    // No loader run, and with the driver not running no serial number either.
+    EXPECT_FALSE(zevtest::RegKeyPresent(ActivateKey()));
+    EXPECT_STREQ("", info.SerialNumber);
+    // This prefix has no event viewer: that is logged, and the restart goes on to its end.
+    EXPECT_TRUE(medium.Log().Contains("eventvwr.exe: not started"));
+}
+
+TEST_F(RestartDriverTest, LoaderThatFailsShowsTheReportItLeft)
+{
+    Prepare(kActiveType, kActiveDriver);
+    ASSERT_TRUE(SetDwordValue(ActivateKey(), "SimulateError", 9));
+    ScriptedUser user;
+    user.Answer(kIdOk);
+    RestartDriver(nullptr);
+
+    CControllerInfo& info = medium.Info();
+    ASSERT_EQ(1u, user.Boxes().size());
+    EXPECT_EQ("Error=9,load failed", user.Boxes()[0].text);
+    EXPECT_TRUE(medium.Log().Contains("Fehler isdnload: 9,State: 9"));
+    EXPECT_EQ(1, info.Changed);
+    EXPECT_EQ(1, info.ChangedIOandIRQ);
+    // The driver runs: its read-back and the serial number are taken all the same.
+    EXPECT_EQ(11, info.Interrupt);
+    EXPECT_STREQ("SN 777", info.SerialNumber);
+}
+
+TEST_F(RestartDriverTest, LoadServiceThatStaysStopPendingTimesOut)
+{
+    Prepare(kActiveType, kActiveDriver);
+    StartLoadService();
+    // The "Deactivate" run takes longer than the 50 waits of half a second.
+    ASSERT_TRUE(SetDwordValue(Join(LoadServiceKey(), "Deactivate"), "SimulateDelay", 40000));
+    ScriptedUser user;
+    user.Answer(kIdOk);
+    RestartDriver(nullptr);
+
+    ASSERT_EQ(1u, user.Boxes().size());
+    EXPECT_EQ(Msg(1032), user.Boxes()[0].text);
+    EXPECT_TRUE(medium.Log().Contains("\nTimeout"));
+    EXPECT_TRUE(medium.Log().Contains("LoadService ZEVLoad : 7"));
+    // The driver was neither stopped nor started: it never ran, and nothing is read from it.
+    EXPECT_EQ(static_cast<DWORD>(SERVICE_STOPPED), zevtest::ServiceStateOf(kActiveDriver));
+    EXPECT_FALSE(medium.Info().DriverStartedAgain);
+    EXPECT_EQ(1, medium.Info().Changed);
+    EXPECT_STREQ("", medium.Info().SerialNumber);
+}
+
+TEST_F(RestartDriverTest, PcCardWhoseResourcesChangedIsNotStartedHere)
+{
+    const int kPcCardType = 35;   // R3 PCMCIA, same driver
+    Prepare(kPcCardType, kActiveDriver);
+    ASSERT_TRUE(zevtest::StartNamedService(kActiveDriver));
+    ScriptedUser user;
+    RestartDriver(nullptr);
+
+    // Stopped, and left for the card's next insertion to take the new resources.
+    EXPECT_EQ(static_cast<DWORD>(SERVICE_STOPPED), zevtest::ServiceStateOf(kActiveDriver));
+    EXPECT_FALSE(zevtest::RegKeyPresent(ActivateKey()));
+    EXPECT_EQ(1, medium.Info().ChangedIOandIRQ);
+    EXPECT_EQ(5, medium.Info().Interrupt);
+    EXPECT_STREQ("", medium.Info().SerialNumber);
+}
+
+}  // namespace

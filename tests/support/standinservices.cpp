@@ -1,0 +1,96 @@
+#include "support/standinservices.h"
+
+namespace zevtest {
+
+namespace {
+
+class ScHandle {
+public:
+    explicit ScHandle(SC_HANDLE handle) : m_Handle(handle) {}
+    ~ScHandle() { if (m_Handle) CloseServiceHandle(m_Handle); }
+    ScHandle(const ScHandle&) = delete;
+    ScHandle& operator=(const ScHandle&) = delete;
+    SC_HANDLE Get() const { return m_Handle; }
+    explicit operator bool() const { return m_Handle != nullptr; }
+
+private:
+    SC_HANDLE m_Handle;
+};
+
+bool CreateNamedService(const std::string& name, DWORD type, const std::string& binaryPath)
+{
+    ScHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    if (!manager) return false;
+    ScHandle service(CreateServiceA(manager.Get(), name.c_str(), name.c_str(), SERVICE_ALL_ACCESS, type,
+                                    SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, binaryPath.c_str(), nullptr, nullptr,
+                                    nullptr, nullptr, nullptr));
+    return static_cast<bool>(service);
+}
+
+}  // namespace
+
+std::string StandinPath(const std::string& name) { return std::string(ZEV_BINARY_DIR "\\standins\\") + name; }
+
+std::string SystemDirectory()
+{
+    char directory[MAX_PATH] = "";
+    GetSystemDirectoryA(directory, sizeof directory);
+    return directory;
+}
+
+bool CopyStandin(const std::string& name, const std::string& directory, const std::string& targetName)
+{
+    std::string target = directory;
+    if (!target.empty() && target.back() != '\\') target += '\\';
+    target += targetName.empty() ? name : targetName;
+    return CopyFileA(StandinPath(name).c_str(), target.c_str(), FALSE) != 0;
+}
+
+bool CreateDriverService(const std::string& name, const std::string& file)
+{
+    return CreateNamedService(name, SERVICE_KERNEL_DRIVER, "\\SystemRoot\\System32\\drivers\\" + file);
+}
+
+bool CreateProgramService(const std::string& name, const std::string& binaryPath)
+{
+    return CreateNamedService(name, SERVICE_WIN32_OWN_PROCESS, binaryPath);
+}
+
+bool StartNamedService(const std::string& name)
+{
+    ScHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) return false;
+    ScHandle service(OpenServiceA(manager.Get(), name.c_str(), SERVICE_START | SERVICE_QUERY_STATUS));
+    if (!service || !StartServiceA(service.Get(), 0, nullptr)) return false;
+    for (int i = 0; i < 200; ++i) {
+        SERVICE_STATUS status = {};
+        if (!QueryServiceStatus(service.Get(), &status)) return false;
+        if (status.dwCurrentState == SERVICE_RUNNING) return true;
+        if (status.dwCurrentState == SERVICE_STOPPED) return false;
+        Sleep(50);
+    }
+    return false;
+}
+
+DWORD ServiceStateOf(const std::string& name)
+{
+    ScHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) return 0;
+    ScHandle service(OpenServiceA(manager.Get(), name.c_str(), SERVICE_QUERY_STATUS));
+    SERVICE_STATUS status = {};
+    if (!service || !QueryServiceStatus(service.Get(), &status)) return 0;
+    return status.dwCurrentState;
+}
+
+bool RemoveService(const std::string& name)
+{
+    ScHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) return false;
+    ScHandle service(OpenServiceA(manager.Get(), name.c_str(), SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE));
+    if (!service) return GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST;
+    SERVICE_STATUS status = {};
+    ControlService(service.Get(), SERVICE_CONTROL_STOP, &status);
+    return DeleteService(service.Get()) != 0;
+}
+
+}  // namespace zevtest
