@@ -281,6 +281,17 @@ BOOL RegInsertMultiStringItem(const char* path, const char* name, const char* an
     return list.GetLastError(nullptr) == 0;
 }
 
+BOOL RegRemoveMultiStringItem(const char* path, const char* name, const char* item)
+{
+    if (IsBlank(name) || IsBlank(item) || !RegOpenWriteKey(path) || !g_WriteKey) return FALSE;
+    CRegMultiSzValue list(g_WriteKey->GetHandle(), name);
+    // Each pass takes out the first equal entry; the list is finite, so is the loop.
+    while (list.ContainsItem(item, false)) {
+        if (list.RemoveItem(item, false) != 0) return FALSE;
+    }
+    return TRUE;  // not there (or no list): nothing (more) to take out
+}
+
 BOOL RegIsKeyAccessible(const char* path, int* state)
 {
     DebugLog().PrintLine("RegIsKeyAccessible: '%s' ", path ? path : "");

@@ -44,6 +44,9 @@ BOOL RegRemoveAllKeys(const char* path);
 // any path that is not blank. Cached keys at or below the old tree are closed.
 BOOL RegRenameSubkey(const char* path, const char* oldName, const char* newName);
 BOOL RegInsertMultiStringItem(const char* path, const char* name, const char* anchor, const char* item);
+// Takes every entry equal to item (letter case ignored) out of the list; true when none is left
+// in it, also when there was no list. False for blank arguments or a key that cannot be opened.
+BOOL RegRemoveMultiStringItem(const char* path, const char* name, const char* item);
 // state (when given): 0 writable, 1 does not exist yet, 2 access refused, 3 other error.
 BOOL RegIsKeyAccessible(const char* path, int* state);
 

@@ -612,6 +612,37 @@ TEST_F(RegAccess, InsertMultiStringItemRefusesBlankArgumentsAndMissingList)
     EXPECT_FALSE(QueryRawValue(scratch.Path(), "Absent").exists);
 }
 
+// The list keeps its closing zeros (each removal writes two more); its texts are what counts.
+TEST_F(RegAccess, RemoveMultiStringItemTakesOutEveryEqualEntry)
+{
+    using Texts = std::vector<std::string>;
+    struct Case {
+        const char* label;
+        std::string before;
+        const char* item;
+        Texts after;
+    };
+    const Case cases[] = {
+        {"middle, other case", Bytes("Base\0ZEV CAPI\0TDI\0\0", 19), "zev capi", Texts{"Base", "TDI"}},
+        {"twice", Bytes("x\0a\0x\0\0", 7), "x", Texts{"a"}},
+        {"only entry", Bytes("x\0\0", 3), "x", Texts{}},
+        {"absent", Bytes("a\0b\0\0", 5), "x", Texts{"a", "b"}},
+        {"longer entry is another", Bytes("xy\0\0", 4), "x", Texts{"xy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(SetRawValue(scratch.Path(), "List", REG_MULTI_SZ, c.before));
+        EXPECT_TRUE(RegRemoveMultiStringItem(scratch.Path().c_str(), "List", c.item));
+        RawValue stored = QueryRawValue(scratch.Path(), "List");
+        EXPECT_EQ(static_cast<DWORD>(REG_MULTI_SZ), stored.type);
+        EXPECT_EQ(c.after, zevtest::SplitMultiSz(stored.bytes));
+    }
+    EXPECT_TRUE(RegRemoveMultiStringItem(scratch.Path().c_str(), "Absent", "x")) << "no list: nothing to take out";
+    EXPECT_FALSE(QueryRawValue(scratch.Path(), "Absent").exists);
+    EXPECT_FALSE(RegRemoveMultiStringItem(scratch.Path().c_str(), "List", ""));
+    EXPECT_FALSE(RegRemoveMultiStringItem("", "List", "x"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Whether a key may be written
 
