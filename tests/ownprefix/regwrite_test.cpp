@@ -36,9 +36,9 @@ const char kInstallPath[] = "C:\\ZEV ISDN";
 // setup.ini of a medium: [Setup] lines of the case behind the common ones, and the card type
 // section of the demo medium.
 std::string SetupIni(const std::string& os, const std::string& driver, const std::string& cardType,
-                     const std::string& addInfo0 = "0")
+                     const std::string& addInfo0 = "0", const std::string& extraLines = "")
 {
-    return "[Setup]\r\n"
+    return "[Setup]\r\n" + extraLines +
            "IDriver=C:\\ZEV\\ISDN\r\n"
            "ProgGroup=ZEV ISDN\r\n"
            "ManuClass=ZEV ISDN-Controller\r\n"
@@ -583,6 +583,103 @@ TEST(RegWrite, LoadServiceBinaryPathUsesTheEnvironmentFormOfTheSystemRoot)
     EXPECT_STREQ("%SystemRoot%\\System32\\zevlsvc.exe", path);
     char small[20];
     EXPECT_FALSE(LoadServiceBinaryPath(small, sizeof small)) << "a cut path must not pass";
+}
+
+// The option bit 8: the additional CAPI mapping driver service.
+TEST(RegWrite, CapiMapServiceWithItsOption)
+{
+    NewController controller(WinNT40, NtIni("R3pci", "256"));
+    controller.Store();
+    EXPECT_TRUE(WriteBackCtrlInfo(nullptr));
+    EXPECT_EQ("[SYSTEM\\CurrentControlSet\\Services\\CapiMap]\n"
+              "\"ErrorControl\" = number 1\n"
+              "\"ImagePath\" = text \"\\SystemRoot\\System32\\Drivers\\capimap.sys\"\n"
+              "\"Start\" = number 1\n"
+              "\"Type\" = number 1\n",
+              ExportKeys({Join(Msg(2000), Msg(2141))}));
+}
+
+// The option bit 7: the driver starts without a load service and keeps the autostart switch.
+TEST(RegWrite, DriverWithoutLoadServiceKeepsTheAutostartSwitch)
+{
+    NewController controller(WinNT40, NtIni("R3pci", "128"));
+    controller.Info().Autostart = 0;
+    controller.Store();
+    EXPECT_TRUE(WriteBackCtrlInfo(nullptr));
+    EXPECT_EQ(0, HklmNumber(Join(Join(Msg(2000), "r3cbase"), Msg(2048)), Msg(2136)));
+    EXPECT_FALSE(HklmKeyExists(Join(Msg(2000), Msg(2005))));
+    EXPECT_FALSE(QueryService("ZEVLoad").found);
+    EXPECT_TRUE(QueryService("r3cbase").found);
+}
+
+// The serial link's COM port goes into its controller key, also when that key is new.
+TEST(RegWrite, ComPortOfTheSerialLinkOnWindows98)
+{
+    ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, kClassKey));
+    NewController controller(Win98, Win98Ini("vxd", "GSMserial"));
+    controller.Info().ComPort = 2;
+    controller.Store();
+    EXPECT_TRUE(WriteBackCtrlInfo(nullptr));
+    EXPECT_EQ(2, HklmNumber(Join(kClassKey, "0000"), Msg(2124)));
+}
+
+// The class installer and its entry in the list of 16-bit libraries (Windows 95 family).
+TEST(RegWrite, ClassInstallerAndItsLibraryEntry)
+{
+    ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, kClassKey));
+    const struct {
+        const char* installer;
+        const char* libraryValue;   // the value named "zevci.dll" in the list key
+        bool logged;                // the missing comma logged
+    } cases[] = {{"zevci.dll,ClassInstall", "zevci.dll", false}, {"zevci.dll", "(missing)", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.installer);
+        NewController controller(Win98, SetupIni("win98", "vxd", "KORVOpci", "0",
+                                                 std::string("ClassInstaller=") + c.installer + "\r\n"));
+        const std::string libraries = Join(Msg(2079), Msg(2140));
+        zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, libraries);
+        ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, libraries));
+        controller.Store();
+        EXPECT_TRUE(WriteBackCtrlInfo(nullptr));
+        EXPECT_EQ(c.installer, HklmText(kClassKey, Msg(2138)));
+        EXPECT_EQ(c.libraryValue, HklmText(libraries, "zevci.dll"));
+        EXPECT_EQ(c.logged, controller.Log().Contains("\nFehler Known16DLLs!\n"));
+    }
+}
+
+// After a completed installation the autostart lines are written again and, on the Windows 95
+// family, the installed-files entries of the INF file's delete list are removed.
+TEST(RegWrite, CorrectSomeEntriesRemovesTheDeleteListsEntriesOnWindows95Only)
+{
+    const struct {
+        int osId;
+        const char* os;
+        bool removed;
+    } cases[] = {{Win98, "win98", true}, {WinNT40, "winnt", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.os);
+        ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, kClassKey));
+        NewController controller(c.osId, SetupIni(c.os, c.osId == Win98 ? "vxd" : "sys", "R3pci"));
+        const std::string installedFiles = Join(Msg(2079), Msg(2090));
+        for (const char* name : {"old1.dll", "old2.vxd", "other.dll"}) SetHklmText(installedFiles, name, "x");
+        CFNList& killList = *controller.Info().m_InfInfo.m_KillThemList;
+        killList.RemoveAll();
+        for (const char* name : {"old1.dll", "old2.vxd"}) {
+            CFname* entry = new CFname;
+            strcpy(entry->fileName, name);
+            killList.AddElement(entry);
+        }
+        controller.Store();
+        ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, controller.Info().RegSoft));  // installed
+        WbCorrectSomeEntries();
+        EXPECT_EQ(c.removed ? "(missing)" : "x", HklmText(installedFiles, "old1.dll"));
+        EXPECT_EQ(c.removed ? "(missing)" : "x", HklmText(installedFiles, "old2.vxd"));
+        EXPECT_EQ("x", HklmText(installedFiles, "other.dll"));
+        const std::string autostartKey = Join(controller.Info().RegSoft, Msg(2111));
+        EXPECT_EQ("C:\\ZEV ISDN\\zevload.exe -autostart", HklmText(autostartKey, Msg(2113)));
+        EXPECT_TRUE(controller.Log().Contains("WbCorrectSomeEntries\n"));
+        zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, installedFiles);
+    }
 }
 
 }  // namespace
