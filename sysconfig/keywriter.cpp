@@ -16,11 +16,16 @@ char g_WrittenKeys[kJournalSize][kPath];
 int g_WrittenCount;
 bool g_JournalFull;
 
+bool IsNoted(const char* path)
+{
+    for (int i = 0; i < g_WrittenCount; ++i)
+        if (CompareNoCase(g_WrittenKeys[i], path) == 0) return true;
+    return false;
+}
+
 void NoteWrittenKey(const char* path)
 {
-    if (IsBlank(path)) return;
-    for (int i = 0; i < g_WrittenCount; ++i)
-        if (CompareNoCase(g_WrittenKeys[i], path) == 0) return;
+    if (IsBlank(path) || IsNoted(path)) return;
     if (g_WrittenCount == kJournalSize) {
         g_JournalFull = true;
         return;
@@ -62,14 +67,21 @@ bool CreateKeyBelow(const char* parent, const char* name, char* path, size_t siz
     return true;
 }
 
+// The layer reports a write into a key that does not exist as done: only a key that is there
+// goes into the journal.
+static void NoteIfWritten(BOOL written, const char* path)
+{
+    if (written && !IsBlank(path) && !IsNoted(path) && RegKeyExists(path)) NoteWrittenKey(path);
+}
+
 void WriteTextValue(const char* path, const char* name, const char* data)
 {
-    if (RegCreateValue(path, name, data ? data : "", 0)) NoteWrittenKey(path);
+    NoteIfWritten(RegCreateValue(path, name, data ? data : "", 0), path);
 }
 
 void WriteNumberValue(const char* path, const char* name, int number)
 {
-    if (RegCreateValue(path, name, number)) NoteWrittenKey(path);
+    NoteIfWritten(RegCreateValue(path, name, number), path);
 }
 
 void WriteListValue(const char* path, const char* name, const char* item)
@@ -80,7 +92,7 @@ void WriteListValue(const char* path, const char* name, const char* item)
         DebugLog().PrintLine("Liste zu lang: '%s'", name ? name : "");
         return;
     }
-    if (RegCreateValue(path, name, list, static_cast<int>(strlen(list) + 2))) NoteWrittenKey(path);
+    NoteIfWritten(RegCreateValue(path, name, list, static_cast<int>(strlen(list) + 2)), path);
 }
 
 void DeleteValue(const char* path, const char* name) { RegRemoveValue(path, name); }
