@@ -53,13 +53,14 @@ private:
 };
 
 // dir joined with the program of message programId, a blank and switches; false when it does
-// not fit into line (kLine bytes).
+// not fit into line (kLine bytes), which a path of up to 260 characters always does.
 bool BuildCommandLine(char* line, const char* dir, unsigned programId, const char* switches)
 {
     char program[kLine];
     if (!JoinPath(dir, Msg(programId), program, sizeof program)) return false;
-    const char* joined = BlankJoin(program, switches);
-    return joined && CopyText(line, kLine, joined);
+    // The blank join, in a buffer that holds the longest install path with its switches.
+    if (IsBlank(switches)) return CopyText(line, kLine, program);
+    return FormatText(line, kLine, "%s %s", program, switches);
 }
 
 // The autostart line of all controllers: the loader, a blank and message 5509.

@@ -396,9 +396,8 @@ void WriteLoaderCommand(CControllerInfo& info, const char* key, unsigned switchI
     WriteNumberValue(key, Msg(2012), 0);
     WriteTextValue(key, Msg(2013), "NoError");
     char loader[kLine], line[kLine];
-    const char* joined = nullptr;
-    if (JoinPath(info.szInstallPath, Msg(5001), loader, sizeof loader)) joined = BlankJoin(loader, Msg(switchId));
-    if (!joined || !CopyText(line, sizeof line, joined) || !DoubleBackslashes(line, sizeof line)) {
+    if (!JoinPath(info.szInstallPath, Msg(5001), loader, sizeof loader) ||
+        !FormatText(line, sizeof line, "%s %s", loader, Msg(switchId)) || !DoubleBackslashes(line, sizeof line)) {
         DebugLog().PrintLine("Befehlszeile zu lang: '%s'", key);
         return;
     }

@@ -682,4 +682,25 @@ TEST(RegWrite, CorrectSomeEntriesRemovesTheDeleteListsEntriesOnWindows95Only)
     }
 }
 
+// The longest install path still gives whole command lines (never cut to a buffer).
+TEST(RegWrite, LongInstallPathGivesWholeCommandLines)
+{
+    NewController controller(WinNT40, NtIni());
+    std::string path = "C:\\";
+    while (path.size() < 250) path += "long directory\\";
+    path.resize(250);
+    if (path.back() == '\\') path.back() = 'x';
+    strcpy(controller.Info().szInstallPath, path.c_str());
+    controller.Store();
+    EXPECT_TRUE(WriteBackCtrlInfo(nullptr));
+    std::string doubled;
+    for (char c : path + "\\zevload.exe -load") {
+        doubled += c;
+        if (c == '\\') doubled += '\\';
+    }
+    EXPECT_EQ(path + "\\zevload.exe -autostart", HklmText("SOFTWARE\\ZEV\\ISDN\\1\\Autostart", Msg(2113)));
+    EXPECT_EQ(path + "\\setup.exe -Delete", HklmText(Join(Join(Msg(2085), Msg(2095)), Msg(2073)), Msg(2096)));
+    EXPECT_EQ(doubled, HklmText(Join(Join(Msg(2000), Msg(2005)), "Activate"), "0"));
+}
+
 }  // namespace
