@@ -18,6 +18,11 @@ DWORD ServiceGetState(const char* name);
 BOOL ServiceStartStop(int start, const char* name);
 int GetServiceLastError();
 
+// The load service's binary path (size bytes): message 2008 joined with the program of message
+// 5000, a leading "\SystemRoot" written as "%SystemRoot%" (a program service is started through
+// CreateProcess, which knows only that form). False when it does not fit.
+bool LoadServiceBinaryPath(char* path, size_t size);
+
 BOOL CreateServiceEntries();
 BOOL CreateLoadServiceEntries();
 void RestartDriver(HWND parent);

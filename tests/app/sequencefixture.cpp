@@ -6,6 +6,8 @@
 
 #include "app/res/resource.h"
 #include "infra/environment.h"
+#include "model/controllerinfo.h"
+#include "sysconfig/regwrite.h"
 #include "sysconfig/services.h"
 #include "support/scriptedpages.h"
 #include "support/testutil.h"
@@ -37,6 +39,27 @@ private:
         char dir[MAX_PATH] = "";
         UINT n = GetWindowsDirectoryA(dir, sizeof dir);
         return std::string(n > 0 && n < sizeof dir ? dir : "C:\\windows") + "\\";
+    }
+};
+
+// The sequences run in the shared test prefix: the configuration writer that stands in for the
+// real one (which the tests of the own-prefix program check) makes no machine-wide key or
+// service. It leaves the controller as the real writer does: the written controller is enabled.
+class ConfigurationWriterStandIn {
+public:
+    ConfigurationWriterStandIn() { SetConfigurationWriter(&Write); }
+    ~ConfigurationWriterStandIn() { SetConfigurationWriter(nullptr); }
+    ConfigurationWriterStandIn(const ConfigurationWriterStandIn&) = delete;
+    ConfigurationWriterStandIn& operator=(const ConfigurationWriterStandIn&) = delete;
+
+private:
+    static BOOL Write(HWND)
+    {
+        CControllerInfo* info = g_ControllerList;
+        if (!info || (info->State != StateNew && info->Changed == 0)) return TRUE;
+        info->State = StateEnabled;
+        if (info->AktController >= 0 && info->AktController < 4) info->CurrentCards[info->AktController].State = StateEnabled;
+        return TRUE;
     }
 };
 
@@ -104,6 +127,7 @@ void RunCase(const SequenceCase& c, const std::function<int()>& run,
              const std::function<void(ControllerMachine&)>& check)
 {
     SCOPED_TRACE(c.what);
+    ConfigurationWriterStandIn writer;
     InstallDirRemoved installDir;
     ControllerMachine machine(c.machine.osId, c.machine.setupIni, c.machine.slots);
     ClearDexStandIn clearDex(machine);

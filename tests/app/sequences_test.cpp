@@ -59,7 +59,7 @@ Machine NtConfigureOne() { return {WinNT40, NtIni("R3pci"), kOneR3pci, 1, Konfig
 // which has nothing to copy for an active card, and the report).
 const std::vector<std::string> kInstallActions = {
     "ShowCopyDialog 'InstallFiles' 113", "AddProgramGroups: not built yet", "CopyDriver",
-    "WriteBackCtrlInfo: not built yet", "* ShowControllerInfo() *",
+    "WriteBackCtrlInfo()", "* ShowControllerInfo() *",
 };
 
 // ---- InstallDlgSequence
@@ -83,7 +83,7 @@ TEST(InstallSequence, AnInstallationOnWindowsNtWalksEveryPageAndEndsWithTheClosi
          "* GetProtocol() *", "ok", "* GetSpidAndDn() *", "ServiceGetState() 'ZEVLoad'",
          "Create : " + ScratchInstallDir(), "* InstallFiles() *",
          "ShowCopyDialog 'InstallFiles' 113", "AddProgramGroups: not built yet", "CopyDriver",
-         "WriteBackCtrlInfo: not built yet", "* ShowControllerInfo() *", "RestartDriver: not built yet",
+         "WriteBackCtrlInfo()", "* ShowControllerInfo() *", "RestartDriver: not built yet",
          "* ShowControllerReport() *"},
         {},
     };
@@ -113,7 +113,7 @@ TEST(InstallSequence, WhichPagesAMachineShows)
          {},
          1,
          {">> InstallDlgSequence <<", "* Welcome() *", "* SelectInstallDeinstall() *", "* SelectAutostart() *",
-          "CopyDriver", "WriteBackCtrlInfo: not built yet", "* ShowControllerReport() *"},
+          "CopyDriver", "WriteBackCtrlInfo()", "* ShowControllerReport() *"},
          // A configuration copies no files.
          {"* InstallFiles() *", "ShowCopyDialog", "AddProgramGroups", "Create : ", "ServiceGetState"}},
         {"configuration of a passive card: only the protocol page and the report",
@@ -123,7 +123,7 @@ TEST(InstallSequence, WhichPagesAMachineShows)
          1,
          // The passive card's driver variant is installed (its source is not in the install
          // directory of this machine, so the copy itself fails).
-         {"CopyDriver", "Quelle: ", "Ziel: ", "CopyDriver Fehler", "WriteBackCtrlInfo: not built yet",
+         {"CopyDriver", "Quelle: ", "Ziel: ", "CopyDriver Fehler", "WriteBackCtrlInfo()",
           "* ShowControllerReport() *"},
          {"ShowCopyDialog"}},
         {"NT 4.0 with no controller: no mode page; an ISA card asks for its I/O address and interrupt",

@@ -10,6 +10,7 @@
 #include "app/res/resource.h"
 #include "installedcontroller.h"
 #include "scenario.h"
+#include "support/regscratch.h"
 #include "support/testutil.h"
 #include "windowdriver.h"
 
@@ -42,6 +43,31 @@ void UseIsaMediumWithUsaProtocols(Scenario& scenario)
 class InstallDirCleanUp {
 public:
     ~InstallDirCleanUp() { zevtest::RemoveTree(std::string(kInstallDir) + "\\"); }
+};
+
+// What a finished installation writes into the prefix (the walks of one test share it): the
+// software keys, the services with their keys and event sources, the uninstall entry; removed
+// at the end so that the next walk finds the machine as it was.
+class InstallationCleanUp {
+public:
+    ~InstallationCleanUp()
+    {
+        SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+        for (const char* name : {"ZEVLoad", "r3cbase"}) {
+            SC_HANDLE service = manager ? OpenServiceA(manager, name, DELETE) : nullptr;
+            if (service) {
+                DeleteService(service);
+                CloseServiceHandle(service);
+            }
+        }
+        if (manager) CloseServiceHandle(manager);
+        for (const char* key : {"SOFTWARE\\ZEV", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZEV ISDN",
+                                "SYSTEM\\CurrentControlSet\\Services\\ZEVLoad",
+                                "SYSTEM\\CurrentControlSet\\Services\\r3cbase",
+                                "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\ZEVLoad",
+                                "SYSTEM\\CurrentControlSet\\Services\\EventLog\\System\\r3cbase"})
+            zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, key);
+    }
 };
 
 // The buttons of a page, by their texts from the message table.
@@ -327,6 +353,7 @@ TEST_P(WizardWalk, Dss1NeedsNoSpidAndFinishesTheInstallation)
 {
     const WalkCase& c = GetParam();
     InstallDirCleanUp cleanUp;
+    InstallationCleanUp installationCleanUp;
     Scenario scenario(c.version);
     UseIsaMediumWithUsaProtocols(scenario);
     std::unique_ptr<InstalledController> installed(c.controllerInstalled ? new InstalledController(kInstallDir) : nullptr);

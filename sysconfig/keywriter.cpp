@@ -1,0 +1,103 @@
+#include "sysconfig/keywriter.h"
+
+#include <cstring>
+
+#include "infra/debugfile.h"
+#include "infra/msglookup.h"
+#include "infra/textutil.h"
+#include "registry/regaccess.h"
+
+namespace {
+
+const int kJournalSize = 48;
+const size_t kPath = 256;   // key paths: 255 characters and the zero
+
+char g_WrittenKeys[kJournalSize][kPath];
+int g_WrittenCount;
+bool g_JournalFull;
+
+bool IsNoted(const char* path)
+{
+    for (int i = 0; i < g_WrittenCount; ++i)
+        if (CompareNoCase(g_WrittenKeys[i], path) == 0) return true;
+    return false;
+}
+
+void NoteWrittenKey(const char* path)
+{
+    if (IsBlank(path) || IsNoted(path)) return;
+    if (g_WrittenCount == kJournalSize) {
+        g_JournalFull = true;
+        return;
+    }
+    CopyText(g_WrittenKeys[g_WrittenCount++], kPath, path);
+}
+
+}  // namespace
+
+void ResetWrittenKeys()
+{
+    g_WrittenCount = 0;
+    g_JournalFull = false;
+}
+
+int CountWrittenKeys() { return g_WrittenCount; }
+
+void LogWrittenKeys(const char* reason)
+{
+    if (g_WrittenCount == 0) return;
+    DebugLog().PrintLine("%s", reason ? reason : "");
+    for (int i = 0; i < g_WrittenCount; ++i) DebugLog().PrintLine("\t'%s'", g_WrittenKeys[i]);
+    if (g_JournalFull) DebugLog().PrintLine("\t...");
+}
+
+bool CreateKeyBelow(const char* parent, const char* name, char* path, size_t size)
+{
+    if (IsBlank(parent) || IsBlank(name) || !JoinPath(parent, name, path, size) || strlen(path) >= kPath) {
+        DebugLog().PrintLine("Schl\xfcssel zu lang oder leer: '%s','%s'", parent ? parent : "", name ? name : "");
+        if (size > 0) path[0] = '\0';
+        return false;
+    }
+    RegCreateSubkey(parent, name);
+    if (!RegKeyExists(path)) {
+        DebugLog().PrintLine("Schl\xfcssel nicht angelegt: '%s'", path);
+        return false;
+    }
+    NoteWrittenKey(path);
+    return true;
+}
+
+// The layer reports a write into a key that does not exist as done: only a key that is there
+// goes into the journal.
+static void NoteIfWritten(BOOL written, const char* path)
+{
+    if (written && !IsBlank(path) && !IsNoted(path) && RegKeyExists(path)) NoteWrittenKey(path);
+}
+
+void WriteTextValue(const char* path, const char* name, const char* data)
+{
+    NoteIfWritten(RegCreateValue(path, name, data ? data : "", 0), path);
+}
+
+void WriteNumberValue(const char* path, const char* name, int number)
+{
+    NoteIfWritten(RegCreateValue(path, name, number), path);
+}
+
+void WriteListValue(const char* path, const char* name, const char* item)
+{
+    // The item, its zero and the list's closing zero.
+    char list[kPath + 1] = {};
+    if (!item || !CopyText(list, kPath, item)) {
+        DebugLog().PrintLine("Liste zu lang: '%s'", name ? name : "");
+        return;
+    }
+    NoteIfWritten(RegCreateValue(path, name, list, static_cast<int>(strlen(list) + 2)), path);
+}
+
+void DeleteValue(const char* path, const char* name) { RegRemoveValue(path, name); }
+
+bool JoinMessagePath(char* path, size_t size, const char* parent, unsigned id)
+{
+    return JoinPath(parent, GetStringByID(id), path, size) != nullptr && strlen(path) < kPath;
+}
