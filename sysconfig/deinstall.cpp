@@ -336,11 +336,13 @@ void RemoveLoadServiceKeys(const char* name)
         RemoveKeyTree(key);
 }
 
-// Whether a service is there to be removed: running, or known to the service manager.
-// A service that cannot be queried is left alone.
-bool IsServiceToRemove(const char* name)
+// Whether a service is there to be removed: running, or known to the service manager (the
+// service error code is then 0). Otherwise the code tells why not: 2 for a service that does not
+// exist, 1 or 5 for a manager that cannot be asked.
+int AskServiceToRemove(const char* name)
 {
-    return ServiceGetState(name) == SERVICE_RUNNING || GetServiceLastError() == SvcNoError;
+    if (ServiceGetState(name) == SERVICE_RUNNING) return SvcNoError;
+    return GetServiceLastError();
 }
 
 }  // namespace
@@ -384,10 +386,11 @@ BOOL DeleteAutoLoadService()
     if (!IsWinNT()) return TRUE;
     char name[kKeyText];
     CopyText(name, sizeof name, GetStringByID(2005));
-    if (!IsServiceToRemove(name)) {
+    int error = AskServiceToRemove(name);
+    if (error != SvcNoError) {
         // Gone already: what it left in the registry goes too. A manager that cannot be asked
         // leaves everything as it is.
-        if (GetServiceLastError() == SvcMissing) RemoveLoadServiceKeys(name);
+        if (error == SvcMissing) RemoveLoadServiceKeys(name);
         return TRUE;
     }
     if (!ServiceDelete(name)) DebugLog().PrintLine("DeleteAutoLoadService : '%s' %d", name, GetServiceLastError());
@@ -403,7 +406,7 @@ BOOL DeleteServices()
     if (!IsWinNT() || !info) return TRUE;
     char name[kKeyText];
     CopyText(name, sizeof name, GetTypeBaseName(CardTypeOf(*info)));
-    if (IsBlank(name) || !IsServiceToRemove(name)) return TRUE;
+    if (IsBlank(name) || AskServiceToRemove(name) != SvcNoError) return TRUE;
     if (!ServiceDelete(name)) DebugLog().PrintLine("DeleteServices : '%s' %d", name, GetServiceLastError());
     return TRUE;
 }
