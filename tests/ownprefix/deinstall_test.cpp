@@ -39,7 +39,13 @@ using zevtest::TestMedium;
 
 namespace {
 
-std::string Msg(unsigned id) { return GetStringByID(id); }
+// The message table is the controller info object's: before one exists every text is empty, and
+// a key path made of it would name another key.
+std::string Msg(unsigned id)
+{
+    EXPECT_NE(nullptr, g_ControllerList) << "message " << id << " asked for before the message table is there";
+    return GetStringByID(id);
+}
 std::string Join(const std::string& a, const std::string& b) { return a + "\\" + b; }
 
 const char kInstallPath[] = "C:\\ZEV\\ISDN";
@@ -209,7 +215,7 @@ const char kExpected[] = "SOFTWARE\\ZEVExpected";
 void ClearControllerKeys()
 {
     ASSERT_FALSE(Msg(2004).empty()) << "no message table";
-    for (const std::string& key : {Msg(2004), Join(Msg(2000), "r3cbase"), Win9xSoftRoot(), Msg(2002),
+    for (const std::string& key : {Msg(2004), Join(Msg(2000), "r3cbase"), Join(Msg(2000), "r3cbase1"), Win9xSoftRoot(), Msg(2002),
                                    std::string(kExpected)})
         ASSERT_TRUE(DeleteRegistryTree(HKEY_LOCAL_MACHINE, key)) << key;
 }
@@ -363,6 +369,39 @@ HWND FindWaitWindow()
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// A PC Card's driver has a second service key (its base name followed by "1"), which goes with
+// the controller; other cards' drivers have none, and a key of that name is not theirs.
+TEST(DeleteController, APcCardTakesTheSecondServiceKeyOfItsDriver)
+{
+    const struct {
+        const char* what;
+        const char* cardType;
+        int type;
+        bool removed;
+    } cases[] = {
+        {"PC Card", "R3pcmcia", 35, true},
+        {"PCI card", "R3pci", kR3pci, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string second;   // named once the message table is there
+        Machine machine(WinNT40, NtIni(c.cardType), {0}, c.type, [&] {
+            ClearControllerKeys();
+            second = Join(Msg(2000), "r3cbase1");
+            LayNtSoftware(NtSoftRoot(), {0}, 1);
+            LayNtParameters(NtParameters(), {0}, 1);
+            ASSERT_TRUE(SetDwordValue(Join(second, Msg(2048)), Msg(2071), 1));
+        });
+        ASSERT_EQ(1, machine.Read());
+        machine.Choose(0);
+        ScriptedUser user;
+        EXPECT_TRUE(DeleteController(nullptr));
+        EXPECT_EQ(!c.removed, KeyPresent(second));
+        EXPECT_FALSE(KeyPresent(Join(NtParameters(), "1")));
+        EXPECT_TRUE(KeyPresent(NtParameters())) << "the driver's own key stays for its service";
+    }
 }
 
 // A hardware key the setup may not write: the rights check shows message 1021 with its path
