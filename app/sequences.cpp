@@ -157,7 +157,8 @@ int InstallDlgSequence(HWND parent, HWND capiLogo, HWND busLogo)
             code = GetSpidAndDn(parent, code);
             if (code != NavNext) break;
             if (CurrentProgramMode() == DeleteMode || CurrentProgramMode() == DeinstallMode) {
-                DeleteController(parent);
+                // A removal that was refused (the rights check showed why) is no success.
+                if (!DeleteController(parent)) return NavCancel;
                 if (info.GetNumOfInstalledCtrl() != 0) code = ShowDeleteSuccess(parent);
                 // Back from the closing page of a removal chooses again on the controller page,
                 // as the delete sequence does. Going back page by page would pass the install
@@ -206,7 +207,7 @@ int DeleteDlgSequence(HWND parent, HWND capiLogo, HWND busLogo)
         if (code != NavNext) return code;
         code = InstallPath(parent, code);
         if (code == NavNext) {
-            DeleteController(parent);
+            if (!DeleteController(parent)) return NavCancel;
             if (info.GetNumOfInstalledCtrl() != 0) {
                 if (IsWinNT()) RestartDriver(parent);
                 code = ShowDeleteSuccess(parent);

@@ -4,12 +4,26 @@
 
 #include <windows.h>
 
-void DeleteController(HWND parent);
+// Removes the current controller's keys (and its INF copy when no other controller shares it)
+// and renumbers the controllers behind it, in the registry and in the controller records.
+// FALSE when nothing was removed: no controller info object, or the rights check refused
+// (its message shown).
+BOOL DeleteController(HWND parent);
+// Windows NT: removes the load service and its keys. Always TRUE; failures are only logged.
 BOOL DeleteAutoLoadService();
+// Windows NT: removes the load service and the driver service. Always TRUE.
 BOOL DeleteServices();
+// Removes the program entry when no controller is installed (not on Windows NT 3.51).
 void DeleteSetupKey();
+// Clears the three marker values of a completed run, unless controllers are still pending.
 void UpdateSetupMarkers(BOOL afterDelete);
+// Copies the controller type's INF file from the program directory into the system's INF
+// directory, records it and adapts it. TRUE on a system that keeps no INF copy; FALSE when the
+// source is missing, the INF directory is not known or the copy failed.
 BOOL CopyInfFile();
+// Adapts the copied INF file at path to the installation (install sections, setup directory)
+// and removes its file list sections. Nothing on a system that keeps no INF copy.
+void PatchInfFile(const char* path, int type);
 // Deletes the old CAPI libraries CAPI.DLL, CAPI20.DLL and CAPI2032.DLL in directory.
 void DeleteOldCapiDLLs(const char* directory);
 // Mode 1 (find): whether the INI-style file holds an active line key=value (letter case and

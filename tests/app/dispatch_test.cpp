@@ -113,6 +113,8 @@ TEST(ModeDispatch, AfterAFinishedInstallationOrConfiguration)
     const Machine passivePci = {WinNT40, NtIni("KORVOpci"), Slot(0, 27, dss1), 1, KonfigMode};
     const Machine isaPnp = {WinNT40, NtIni("KORVOpnp"), Slot(0, 26, dss1), 1, KonfigMode};
     const Act chooseAnotherProtocol = [](PageData&) { SetPageRadio(IDC_RADIO_OPTION_FIRST + 1); };  // 1TR6
+    // The INF copy is made for the ISA Plug and Play card only: for the PCI card it has nothing to
+    // do and leaves no line (the cases of the ISA PnP card see it).
     const std::vector<Page> keep = {{IDD_PROTOCOL3, 1, kNoAct}, {IDD_CONTROLLER_INFO, 1, kNoAct}};
     const std::vector<Page> changeProtocol = {{IDD_PROTOCOL3, 1, chooseAnotherProtocol}, {IDD_CONTROLLER_INFO, 1, kNoAct}};
     const std::string inInstallDir = kInstallPath;
@@ -122,18 +124,18 @@ TEST(ModeDispatch, AfterAFinishedInstallationOrConfiguration)
     };
     const ClosingCase cases[] = {
         {{"changed, nothing under way: the restart is offered", passivePci, keep, {kRestartDeclined}, 0,
-          {"InstallDlgSequence=1", "UpdateSetupMarkers", "CopyInfFile"}, {"create _ZEVDEL.TXT", "StartClearDex"}},
+          {"InstallDlgSequence=1", "UpdateSetupMarkers"}, {"create _ZEVDEL.TXT", "StartClearDex"}},
          true, false, false},
         {{"changed, under way: the clean-up finishes it", passivePci, keep, {}, 0,
-          {"InstallDlgSequence=1", "UpdateSetupMarkers", "CopyInfFile", "create _ZEVDEL.TXT", "WbCorrectSomeEntries",
+          {"InstallDlgSequence=1", "UpdateSetupMarkers", "create _ZEVDEL.TXT", "WbCorrectSomeEntries",
            ClearDexStart(0, inInstallDir)},
           {}},
          true, true, false},
         {{"the protocol of a passive card changed: the clean-up of a change", passivePci, changeProtocol, {}, 0,
-          {"CopyInfFile", "create _ZEVDEL.TXT", "WbCorrectSomeEntries", ClearDexStart(1, inInstallDir)}, {}},
+          {"create _ZEVDEL.TXT", "WbCorrectSomeEntries", ClearDexStart(1, inInstallDir)}, {}},
          false, true, false},
         {{"changed, under way, a controller still new: the restart is offered", passivePci, keep, {kRestartDeclined},
-          0, {"CopyInfFile"}, {"create _ZEVDEL.TXT", "StartClearDex"}},
+          0, {"InstallDlgSequence=1"}, {"create _ZEVDEL.TXT", "StartClearDex"}},
          true, true, true},
         {{"nothing changed, PCI card: nothing more", passivePci, keep, {}, 0, {"UpdateSetupMarkers"},
           {"CopyInfFile", "create _ZEVDEL.TXT", "StartClearDex"}},
@@ -168,19 +170,19 @@ TEST(ModeDispatch, AfterARemoval)
     const RemovalCase cases[] = {
         {{"controllers remain, nothing under way: the restart is offered",
           {WinNT40, NtIni("R3pci"), twoR3pci, 3, DeleteMode}, removeOne, {kRestartDeclined}, 0,
-          {">> Delete <<", "DeleteController: not built yet"},
+          {">> Delete <<", "DeleteController"},
           {"create _ZEVDEL.TXT", "StartClearDex", "kein Controller mehr"}},
          false},
         {{"controllers remain, under way: the clean-up of a change",
           {WinNT40, NtIni("R3pci"), twoR3pci, 3, DeleteMode}, removeOne, {}, 0,
-          {"DeleteController: not built yet", "create _ZEVDEL.TXT", "UpdateSetupMarkers", ClearDexStart(1, kInstallPath)},
+          {"DeleteController", "create _ZEVDEL.TXT", "UpdateSetupMarkers", ClearDexStart(1, kInstallPath)},
           {"kein Controller mehr"}},
          true},
         {{"removal chosen on the mode page with nothing installed: everything goes",
           {WinNT50, NtIni("R3pci"), "", 0, InstallMode},
           {{IDD_WELCOME, 1, kNoAct}, {IDD_MODE, 1, [](PageData&) { SetPageRadio(IDC_RADIO_DEINSTALL); }}}, {}, 0,
-          {"L\xF6sche alles...", "InstallDlgSequence=1", "kein Controller mehr", "DeleteServices: not built yet",
-           "DeleteSetupKey: not built yet", "create _ZEVDEL.TXT", ClearDexStart(5, GetWindowsDir())},
+          {"L\xF6sche alles...", "InstallDlgSequence=1", "kein Controller mehr", "DeleteServices",
+           "DeleteSetupKey", "create _ZEVDEL.TXT", ClearDexStart(5, GetWindowsDir())},
           {">> Delete <<", "UpdateSetupMarkers", "CopyInfFile"}},
          false},
     };

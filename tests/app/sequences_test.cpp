@@ -232,7 +232,7 @@ TEST(InstallSequence, DeinstallationOfAnInstalledControllerEndsOnTheDeleteSucces
                        {IDD_CONTROLLER, 1, kNoAct},
                        {IDD_INSTALL_PATH, 1, kNoAct},
                        {IDD_DELETE_SUCCESS, 1, kNoAct}},
-                      {}, 1, {"DeleteController: not built yet", "* ShowDeleteSuccess() *"},
+                      {}, 1, {"DeleteController", "* ShowDeleteSuccess() *"},
                       {"ShowCopyDialog", "WriteBackCtrlInfo", "* ShowControllerInfo() *"}};
     RunCase(c, RunInstallSequence);
 }
@@ -252,7 +252,7 @@ TEST(InstallSequence, BackFromTheDeleteSuccessPageChoosesAgainAndNeverRemovesTwi
           {IDD_INSTALL_PATH, 1, kNoAct},
           {IDD_DELETE_SUCCESS, 1002, kNoAct},
           {IDD_CONTROLLER, 2, kNoAct}},
-         {}, 2, {"DeleteController: not built yet", "* ShowDeleteSuccess() *", "back", "* SelectController() *", "cancel"},
+         {}, 2, {"DeleteController", "* ShowDeleteSuccess() *", "back", "* SelectController() *", "cancel"},
          {}},
         {"an installation under way: the install path page does not apply", twoInstalled,
          {{IDD_WELCOME, 1, kNoAct},
@@ -261,7 +261,7 @@ TEST(InstallSequence, BackFromTheDeleteSuccessPageChoosesAgainAndNeverRemovesTwi
           {IDD_DELETE_SUCCESS, 1002, kNoAct},
           {IDD_CONTROLLER, 1002, kNoAct},
           {IDD_MODE, 2, kNoAct}},
-         {}, 2, {"DeleteController: not built yet", "* ShowDeleteSuccess() *", "back", "* SelectController() *", "back"},
+         {}, 2, {"DeleteController", "* ShowDeleteSuccess() *", "back", "* SelectController() *", "back"},
          {}},
     };
     bool underWay = false;
@@ -275,8 +275,9 @@ TEST(InstallSequence, BackFromTheDeleteSuccessPageChoosesAgainAndNeverRemovesTwi
             info.State = StateDisabled;
         }, [](ControllerMachine& machine) {
             std::string log = machine.Log().Text();
-            size_t first = log.find("DeleteController: not built yet");
-            EXPECT_EQ(std::string::npos, log.find("DeleteController: not built yet", first + 1)) << "removed twice";
+            size_t first = log.find("\nDeleteController\n");
+            EXPECT_NE(std::string::npos, first);
+            EXPECT_EQ(std::string::npos, log.find("\nDeleteController\n", first + 1)) << "removed twice";
         });
         underWay = true;
     }
@@ -527,12 +528,12 @@ TEST(DeleteSequence, WalksTheControllerAndPathPagesAndRemoves)
     const SequenceCase cases[] = {
         {"removal confirmed", nt,
          {{IDD_CONTROLLER, 1, kNoAct}, {IDD_INSTALL_PATH, 1, kNoAct}, {IDD_DELETE_SUCCESS, 1, kNoAct}}, {}, 1,
-         {">> Delete <<", "* SelectController() *", "* InstallPath() *", "DeleteController: not built yet",
+         {">> Delete <<", "* SelectController() *", "* InstallPath() *", "DeleteController",
           "RestartDriver: not built yet", "* ShowDeleteSuccess() *", "ok"},
          {}},
         {"Windows 98: no driver restart", {Win98, Win9xIni("R3pci"), kTwoR3pci, 3, DeleteMode},
          {{IDD_CONTROLLER, 1, kNoAct}, {IDD_INSTALL_PATH, 1, kNoAct}, {IDD_DELETE_SUCCESS, 1, kNoAct}}, {}, 1,
-         {"DeleteController: not built yet", "* ShowDeleteSuccess() *"}, {"RestartDriver"}},
+         {"DeleteController", "* ShowDeleteSuccess() *"}, {"RestartDriver"}},
         {"Back on the controller page", nt, {{IDD_CONTROLLER, 1002, kNoAct}}, {}, 1002, {}, {"* InstallPath() *"}},
         {"Cancel on the controller page", nt, {{IDD_CONTROLLER, 2, kNoAct}}, {}, 2, {}, {"* InstallPath() *"}},
         {"Back on the path page repeats from the controller page", nt,
@@ -540,7 +541,9 @@ TEST(DeleteSequence, WalksTheControllerAndPathPagesAndRemoves)
          {}, {"DeleteController"}},
         {"Cancel on the path page", nt, {{IDD_CONTROLLER, 1, kNoAct}, {IDD_INSTALL_PATH, 2, kNoAct}}, {}, 2, {},
          {"DeleteController"}},
-        {"Back from the delete success page repeats from the controller page", nt,
+        // Three installed: one is left after both removals, so the closing page comes twice.
+        {"Back from the delete success page repeats from the controller page",
+         {WinNT40, NtIni("R3pci"), kTwoR3pci + Slot(2, 36), 7, DeleteMode},
          {{IDD_CONTROLLER, 1, kNoAct},
           {IDD_INSTALL_PATH, 1, kNoAct},
           {IDD_DELETE_SUCCESS, 1002, kNoAct},
@@ -556,11 +559,51 @@ TEST(DeleteSequence, WalksTheControllerAndPathPagesAndRemoves)
     for (const SequenceCase& c : cases) RunCase(c, RunDeleteSequence);
 }
 
+// A removal that the rights check refuses ends the sequence with 2 after its message: the
+// closing page, which would report a success, is not shown.
+TEST(DeleteSequence, ARefusedRemovalShowsNoSuccess)
+{
+    for (int mode : {DeleteMode, InstallMode}) {
+        SCOPED_TRACE(mode);
+        ControllerMachine machine(WinNT40, NtIni("R3pci"), kTwoR3pci);
+        machine.Install(0);
+        machine.Install(1);
+        CControllerInfo& info = machine.Info();
+        // A software key that cannot be opened (the system refuses a path that begins with a
+        // backslash): the check meets it like a key the user may not write.
+        // It is made so on the controller page, after the installed controllers were counted.
+        const std::string unusable = "\\" + std::string(info.RegSoft);
+        SetCurrentProgramMode(mode);
+        ResetPageData();
+        ScriptedPages pages;
+        if (mode == InstallMode) {
+            pages.Expect(IDD_WELCOME, 1, nullptr);
+            pages.Expect(IDD_MODE, 1, ChooseDeinstallation);
+        }
+        pages.Expect(IDD_CONTROLLER, 1, [&info, unusable](PageData&) { strcpy(info.RegSoft, unusable.c_str()); });
+        pages.Expect(IDD_INSTALL_PATH, 1, nullptr);
+        ScriptedUser user;
+        user.Answer(kIdOk);
+        zevtest::CapturedLog log;
+
+        EXPECT_EQ(2, mode == DeleteMode ? RunDeleteSequence() : RunInstallSequence());
+
+        ASSERT_EQ(1u, user.Boxes().size());
+        std::string expected = Message(1021);
+        expected.replace(expected.find("%s"), 2, unusable);
+        EXPECT_EQ(expected, user.Boxes()[0].text);
+        EXPECT_FALSE(log.Contains("* ShowDeleteSuccess() *"));
+        EXPECT_FALSE(log.Contains("RestartDriver"));
+    }
+}
+
 TEST(DeleteSequence, BackFromTheDeleteSuccessPageEntersTheControllerPageBackwards)
 {
     // A passive card's controller page is passed in the direction it is entered: going back from
-    // the last page, the sequence ends with 1002.
-    SequenceCase c = {"passive card", {WinNT40, NtIni("KORVOpci"), Slot(0, 27), 1, DeleteMode},
+    // the last page, the sequence ends with 1002. (A second software key, which no controller of
+    // the library fills, keeps a controller counted after the removal, so that the closing page
+    // comes at all.)
+    SequenceCase c = {"passive card", {WinNT40, NtIni("KORVOpci"), Slot(0, 27), 3, DeleteMode},
                       {{IDD_INSTALL_PATH, 1, kNoAct}, {IDD_DELETE_SUCCESS, 1002, kNoAct}}, {}, 1002,
                       {"* ShowDeleteSuccess() *", "back", "* SelectController() *"}, {}};
     RunCase(c, RunDeleteSequence);

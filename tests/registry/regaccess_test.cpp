@@ -16,7 +16,7 @@
 #include "infra/environment.h"
 #include "infra/msglookup.h"
 #include "registry/regkey.h"
-#include "registry/regtree.h"
+#include "support/regtree.h"
 #include "support/regscratch.h"
 #include "support/scratchkey.h"
 #include "support/testmedium.h"

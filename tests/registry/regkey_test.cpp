@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "registry/regkey.h"
-#include "registry/regtree.h"
+#include "support/regtree.h"
 #include "support/regscratch.h"
 #include "support/testutil.h"
 

@@ -1,4 +1,4 @@
-#include "registry/regtree.h"
+#include "support/regtree.h"
 
 #include <algorithm>
 #include <cstdio>
