@@ -16,6 +16,7 @@
 #include "model/ctrltypes.h"
 #include "registry/keypath.h"
 #include "registry/regaccess.h"
+#include "registry/regkey.h"
 #include "sysconfig/regwrite.h"
 #include "sysconfig/services.h"
 
@@ -345,6 +346,45 @@ int AskServiceToRemove(const char* name)
     return GetServiceLastError();
 }
 
+// ------------------------------------------------------------------ the last controller gone
+
+// Removes the key when it holds neither subkeys nor values (a parent the setup created).
+void RemoveKeyWhenEmpty(const char* path)
+{
+    if (IsBlank(path) || !RegOpenReadKey(path)) return;
+    CRegKey* key = RegGetCachedReadKey();
+    if (!key || key->GetNumOfSubKeys() != 0 || key->GetNumOfValues() != 0) return;
+    RegRemoveAllKeys(path);
+}
+
+// On Windows NT, what the installation wrote outside the program entry and the services: the
+// software key with its now empty parents, the driver's event source and the load order group
+// in the group order list. Left in place, the next start would find "installed software" in a
+// directory that the clean-up program has removed.
+void RemoveNtSoftwareTraces(const CControllerInfo& info)
+{
+    DebugLog().PrintLine("RemoveNtSoftwareTraces '%s'", info.RegSoft);
+    char root[kKeyText];
+    CopyText(root, sizeof root, GetStringByID(2004));
+    // Only a numbered key below the software root is ours to take away whole.
+    size_t rootLength = strlen(root);
+    if (!IsBlank(root) && _strnicmp(info.RegSoft, root, rootLength) == 0 && info.RegSoft[rootLength] == '\\')
+        RemoveKeyTree(info.RegSoft);
+    RemoveKeyWhenEmpty(root);
+    char* cut = strrchr(root, '\\');
+    if (cut) {
+        *cut = '\0';
+        RemoveKeyWhenEmpty(root);
+    }
+    char eventSource[kKeyText];
+    if (JoinKeyParts(eventSource, sizeof eventSource,
+                     {GetStringByID(2000), GetStringByID(2006), GetStringByID(2084), GetTypeBaseName(info.CardType)}))
+        RemoveKeyTree(eventSource);
+    char groupOrder[kKeyText];
+    if (JoinKeyParts(groupOrder, sizeof groupOrder, {GetStringByID(2079), GetStringByID(2081)}))
+        RegRemoveMultiStringItem(groupOrder, GetStringByID(2080), GetStringByID(2003));
+}
+
 }  // namespace
 
 BOOL DeleteController(HWND parent)
@@ -375,6 +415,9 @@ BOOL DeleteController(HWND parent)
 
     MoveRecordsDown(*info, last);
     info->SetCurrentCardToDefault(last);
+    // The current controller is gone: nothing (the driver restart of the delete sequence above
+    // all) may write it back into the records.
+    info->State = StateDefault;
     RegFlushKey(HKEY_LOCAL_MACHINE);
     CloseWaitWindow(wait);
     return TRUE;
@@ -415,10 +458,12 @@ void DeleteSetupKey()
 {
     DebugLog().PrintLine("DeleteSetupKey");
     CControllerInfo* info = g_ControllerList;
-    if (!info || !(IsWin9x() || IsWinNT4OrLater()) || info->GetNumOfInstalledCtrl() != 0) return;
+    if (!info || info->GetNumOfInstalledCtrl() != 0) return;
     char key[kKeyText];
-    if (JoinKeyParts(key, sizeof key, {GetStringByID(2085), GetStringByID(2095), GetStringByID(2073)}))
+    if ((IsWin9x() || IsWinNT4OrLater()) &&
+        JoinKeyParts(key, sizeof key, {GetStringByID(2085), GetStringByID(2095), GetStringByID(2073)}))
         RemoveKeyTree(key);
+    if (IsWinNT()) RemoveNtSoftwareTraces(*info);
 }
 
 void UpdateSetupMarkers(BOOL afterDelete)

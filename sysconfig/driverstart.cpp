@@ -215,5 +215,7 @@ void RestartDriver(HWND parent)
 
     ReadHardwareInfo(parent, info, driver);
     CloseWaitWindow(wait);
-    info.SetCurrentCardToCurCtrl(info.AktController);
+    // After a removal the current controller no longer exists (the records behind it moved
+    // down into its place): only a controller that is still there goes back into its record.
+    if (info.State != StateDefault) info.SetCurrentCardToCurCtrl(info.AktController);
 }

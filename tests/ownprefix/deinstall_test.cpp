@@ -34,6 +34,8 @@ using zevtest::RegistryTree;
 using zevtest::ScratchDir;
 using zevtest::ScriptedUser;
 using zevtest::SetDwordValue;
+using zevtest::SetRawValue;
+using zevtest::MakeMultiSz;
 using zevtest::SetTextValue;
 using zevtest::TestMedium;
 
@@ -932,6 +934,60 @@ TEST(DeleteSetupKey, RemovesTheProgramEntryWhenNoControllerIsLeft)
         EXPECT_EQ(!c.removed, KeyPresent(entry));
         EXPECT_TRUE(KeyPresent(Join(Msg(2085), Msg(2095)) + "\\Other product"));
         DeleteRegistryTree(HKEY_LOCAL_MACHINE, entry);
+    }
+}
+
+// With the last controller gone on Windows NT, what the installation wrote beside the program
+// entry goes too: the software key (and its parents when nothing else is left in them), the
+// driver's event source and the load order group in the group order list. Another product's
+// keys and list entries stay.
+TEST(DeleteSetupKey, LastControllerGoneTakesTheSoftwareKeyEventSourceAndGroupOnNT)
+{
+    const struct {
+        const char* what;
+        int osId;
+        bool controllerInstalled;
+        bool siblingBelowMaker;   // another key below SOFTWARE\ZEV
+        bool removed;
+    } cases[] = {
+        {"NT 4.0, none installed", WinNT40, false, false, true},
+        {"NT 3.51, none installed", WinNT351, false, false, true},
+        {"NT 4.0, another key of the maker", WinNT40, false, true, true},
+        {"NT 4.0, a controller installed", WinNT40, true, false, false},
+    };
+    // The message table is there once a machine is.
+    auto makerKey = [] { return Msg(2004).substr(0, Msg(2004).rfind('\\')); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Machine machine(c.osId, NtIni("R3pci"), {0}, kR3pci, [&] {
+            ClearControllerKeys();
+            DeleteRegistryTree(HKEY_LOCAL_MACHINE, makerKey());
+            LayNtSoftware(NtSoftRoot(), {c.controllerInstalled ? 0 : -1}, 1);
+        });
+        ASSERT_EQ(1, machine.Read());
+        const std::string maker = makerKey();
+        const std::string eventSource = Join(Join(Join(Msg(2000), Msg(2006)), Msg(2084)), "r3cbase");
+        const std::string groupOrder = Join(Msg(2079), Msg(2081));
+        if (c.siblingBelowMaker) {
+            ASSERT_TRUE(SetTextValue(Join(maker, "Other"), "Kept", "yes"));
+        }
+        ASSERT_TRUE(SetTextValue(eventSource, Msg(2009), "zevevent.dll"));
+        ASSERT_TRUE(SetRawValue(groupOrder, Msg(2080), REG_MULTI_SZ, MakeMultiSz({"Base", Msg(2003), "TDI"})));
+
+        DeleteSetupKey();
+
+        EXPECT_EQ(!c.removed, KeyPresent(NtSoftRoot()));
+        EXPECT_EQ(!c.removed, KeyPresent(Msg(2004)));
+        EXPECT_EQ(!c.removed || c.siblingBelowMaker, KeyPresent(maker));
+        EXPECT_EQ(!c.removed, KeyPresent(eventSource));
+        std::vector<std::string> groups = zevtest::SplitMultiSz(QueryRawValue(groupOrder, Msg(2080)).bytes);
+        if (c.removed) {
+            EXPECT_EQ((std::vector<std::string>{"Base", "TDI"}), groups);
+        } else {
+            EXPECT_EQ((std::vector<std::string>{"Base", Msg(2003), "TDI"}), groups);
+        }
+        DeleteRegistryTree(HKEY_LOCAL_MACHINE, maker);
+        DeleteRegistryTree(HKEY_LOCAL_MACHINE, eventSource);
     }
 }
 

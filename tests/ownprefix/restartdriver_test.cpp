@@ -240,4 +240,21 @@ TEST_F(RestartDriverTest, PcCardWhoseResourcesChangedIsNotStartedHere)
     EXPECT_STREQ("", medium.Info().SerialNumber);
 }
 
+// In the delete sequence the driver restarts after a removal: the removed controller's data must
+// not come back into the record that the controller behind it moved into.
+TEST_F(RestartDriverTest, RemovedControllerIsNotWrittenBackIntoTheRecords)
+{
+    Prepare(kActiveType, kActiveDriver);
+    CControllerInfo& info = medium.Info();
+    info.State = StateDefault;   // what the removal leaves
+    info.CurrentCards[0].IRQ = 9;
+    strcpy(info.CurrentCards[0].SerialNumber, "moved down");
+    ScriptedUser user;
+    RestartDriver(nullptr);
+
+    EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), zevtest::ServiceStateOf(kActiveDriver));
+    EXPECT_EQ(9, info.CurrentCards[0].IRQ);
+    EXPECT_STREQ("moved down", info.CurrentCards[0].SerialNumber);
+}
+
 }  // namespace

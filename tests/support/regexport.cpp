@@ -94,21 +94,31 @@ std::string DataLine(DWORD type, const std::string& bytes)
 void ExportValues(HKEY key, std::vector<std::string>& lines)
 {
     std::vector<std::pair<std::string, std::string>> values;
-    for (DWORD index = 0;; ++index) {
-        char name[16384];
-        DWORD nameSize = sizeof name, type = 0, dataSize = 0;
-        LONG result = RegEnumValueA(key, index, name, &nameSize, nullptr, &type, nullptr, &dataSize);
-        if (result != ERROR_SUCCESS) break;
-        std::string bytes(dataSize, '\0');
-        nameSize = sizeof name;
-        DWORD size = dataSize;
-        if (RegEnumValueA(key, index, name, &nameSize, nullptr, &type,
-                          reinterpret_cast<BYTE*>(bytes.empty() ? nullptr : &bytes[0]), &size) != ERROR_SUCCESS)
+    // Buffers as large as the key's longest name and data; asking for the sizes alone (a null
+    // data buffer) does not give every value back under Wine.
+    DWORD count = 0, longestName = 0, longestData = 0;
+    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longestName,
+                         &longestData, nullptr, nullptr) != ERROR_SUCCESS)
+        return;
+    std::vector<char> name(longestName + 1);
+    std::string bytes;
+    for (DWORD index = 0; index < count; ++index) {
+        DWORD nameSize = static_cast<DWORD>(name.size()), type = 0;
+        bytes.assign(longestData + 1, '\0');
+        DWORD size = static_cast<DWORD>(bytes.size());
+        LONG result = RegEnumValueA(key, index, name.data(), &nameSize, nullptr, &type,
+                                    reinterpret_cast<BYTE*>(&bytes[0]), &size);
+        if (result == ERROR_NO_MORE_ITEMS) break;
+        if (result != ERROR_SUCCESS) {
+            values.emplace_back("\xff", "(value " + std::to_string(index) + " unreadable: error " +
+                                              std::to_string(result) + ")");
             continue;
+        }
         bytes.resize(size);
-        std::string shown = nameSize == 0 ? "@" : "\"" + Readable(std::string(name, nameSize)) + "\"";
+        std::string valueName(name.data(), nameSize);
+        std::string shown = nameSize == 0 ? "@" : "\"" + Readable(valueName) + "\"";
         // The default value (no name) sorts first.
-        values.emplace_back(std::string(name, nameSize), shown + " = " + DataLine(type, bytes));
+        values.emplace_back(valueName, shown + " = " + DataLine(type, bytes));
     }
     std::sort(values.begin(), values.end(),
               [](const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b) {
