@@ -83,7 +83,7 @@ TEST(InstallSequence, AnInstallationOnWindowsNtWalksEveryPageAndEndsWithTheClosi
          "* GetProtocol() *", "ok", "* GetSpidAndDn() *", "ServiceGetState() 'ZEVLoad'",
          "Create : " + ScratchInstallDir(), "* InstallFiles() *",
          "ShowCopyDialog 'InstallFiles' 113", "AddProgramGroups: not built yet", "CopyDriver",
-         "WriteBackCtrlInfo()", "* ShowControllerInfo() *", "RestartDriver: not built yet",
+         "WriteBackCtrlInfo()", "* ShowControllerInfo() *", "RestartDriver()",
          "* ShowControllerReport() *"},
         {},
     };
@@ -113,9 +113,9 @@ TEST(InstallSequence, WhichPagesAMachineShows)
          {},
          1,
          {">> InstallDlgSequence <<", "* Welcome() *", "* SelectInstallDeinstall() *", "* SelectAutostart() *",
-          "CopyDriver", "WriteBackCtrlInfo()", "* ShowControllerReport() *"},
-         // A configuration copies no files.
-         {"* InstallFiles() *", "ShowCopyDialog", "AddProgramGroups", "Create : ", "ServiceGetState"}},
+          "CopyDriver", "WriteBackCtrlInfo()", "RestartDriver()", "* ShowControllerReport() *"},
+         // A configuration copies no files (the load service is asked only by the driver restart).
+         {"* InstallFiles() *", "ShowCopyDialog", "AddProgramGroups", "Create : "}},
         {"configuration of a passive card: only the protocol page and the report",
          {WinNT40, NtIni("KORVOpci"), Slot(0, 27), 1, KonfigMode},
          {{IDD_PROTOCOL3, 1, kNoAct}, {IDD_CONTROLLER_INFO, 1, kNoAct}},
@@ -529,7 +529,7 @@ TEST(DeleteSequence, WalksTheControllerAndPathPagesAndRemoves)
         {"removal confirmed", nt,
          {{IDD_CONTROLLER, 1, kNoAct}, {IDD_INSTALL_PATH, 1, kNoAct}, {IDD_DELETE_SUCCESS, 1, kNoAct}}, {}, 1,
          {">> Delete <<", "* SelectController() *", "* InstallPath() *", "DeleteController",
-          "RestartDriver: not built yet", "* ShowDeleteSuccess() *", "ok"},
+          "RestartDriver()", "* ShowDeleteSuccess() *", "ok"},
          {}},
         {"Windows 98: no driver restart", {Win98, Win9xIni("R3pci"), kTwoR3pci, 3, DeleteMode},
          {{IDD_CONTROLLER, 1, kNoAct}, {IDD_INSTALL_PATH, 1, kNoAct}, {IDD_DELETE_SUCCESS, 1, kNoAct}}, {}, 1,

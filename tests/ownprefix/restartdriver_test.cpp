@@ -78,6 +78,7 @@ protected:
         std::string install = medium.Dir().Path();
         install.pop_back();
         strcpy(info.szInstallPath, install.c_str());
+        info.State = StateEnabled;   // as the configuration writer leaves it
         info.Changed = info.ChangedIOandIRQ = 1;
         info.Interrupt = 5;
         info.BaseAddress = 0x300;

@@ -88,8 +88,14 @@ bool RemoveService(const std::string& name)
     if (!manager) return false;
     ScHandle service(OpenServiceA(manager.Get(), name.c_str(), SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE));
     if (!service) return GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST;
+    // Stopped first: a driver deleted while it runs keeps its file in use.
     SERVICE_STATUS status = {};
-    ControlService(service.Get(), SERVICE_CONTROL_STOP, &status);
+    if (ControlService(service.Get(), SERVICE_CONTROL_STOP, &status)) {
+        for (int i = 0; i < 100 && status.dwCurrentState != SERVICE_STOPPED; ++i) {
+            Sleep(50);
+            if (!QueryServiceStatus(service.Get(), &status)) break;
+        }
+    }
     return DeleteService(service.Get()) != 0;
 }
 

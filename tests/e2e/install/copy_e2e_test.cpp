@@ -13,6 +13,7 @@
 #include "installedcontroller.h"
 #include "scenario.h"
 #include "support/regscratch.h"
+#include "support/standinservices.h"
 #include "support/testmedium.h"
 #include "support/testutil.h"
 #include "windowdriver.h"
@@ -106,10 +107,10 @@ void ExpectCopied(const Scenario& scenario, const std::vector<ListedFile>& files
     }
 }
 
-// An installation that ends with the restart declined and setup's sequence finished.
+// An installation to its end: the controller is configured and its driver runs, so no restart
+// is offered.
 SetupRun RunInstallation(Scenario& scenario)
 {
-    scenario.Answer(IDNO);  // no restart of the prefix
     SetupRun run = scenario.Run("-Log");
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(0u, run.exitCode);
@@ -191,6 +192,7 @@ TEST(CopyStep, Win98InstallationForTheControllerOfWindowsCopiesEveryFileOfTheCop
     });
     scenario.ExpectPage(IDD_PROTOCOL3, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
     scenario.ExpectPage(IDD_CONTROLLER_INFO, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+    scenario.Answer(IDNO);  // Windows 98 takes the new configuration at its restart: declined here
     RunInstallation(scenario);
     ExpectEveryFileCopied(scenario, false);
 }
@@ -204,10 +206,14 @@ TEST(CopyStep, PassiveControllerGetsTheDriverOfItsProtocol)
 {
     Scenario scenario("nt40");
     scenario.SetIniValue("Setup", "CardType", "E5");
-    const struct { const char* file; const char* content; } variants[] = {
-        {"e5base.tr6", "E5 driver for 1TR6, stand-in of the demo"},
-        {"e5base.usa", "E5 driver for NI1 and 5ESS, stand-in of the demo"},
-        {"e5base.sys", "E5 driver for DSS1, stand-in of the demo"},
+    // Each variant is the driver stand-in with a line of its own behind the image (which the
+    // system ignores when it loads the driver), so the installed one can be told.
+    const std::string driver = zevtest::ReadFile(zevtest::StandinPath("e5base.sys"));
+    ASSERT_FALSE(driver.empty());
+    const struct { const char* file; std::string content; } variants[] = {
+        {"e5base.tr6", driver + "E5 driver for 1TR6, stand-in of the demo"},
+        {"e5base.usa", driver + "E5 driver for NI1 and 5ESS, stand-in of the demo"},
+        {"e5base.sys", driver + "E5 driver for DSS1, stand-in of the demo"},
     };
     for (const auto& variant : variants) {
         zevtest::WriteFile(scenario.MediumDir() + variant.file, variant.content);
@@ -233,8 +239,10 @@ TEST(CopyStep, PassiveControllerGetsTheDriverOfItsProtocol)
     SetupRun run = RunInstallation(scenario);
     ASSERT_FALSE(chosen.empty()) << "the protocol page offers no 1TR6";
     for (const auto& variant : variants)
-        EXPECT_EQ(variant.content, zevtest::ReadFile(std::string(kInstallDir) + "\\" + variant.file)) << variant.file;
-    EXPECT_EQ(variants[0].content, zevtest::ReadFile(SystemDir() + "\\drivers\\e5base.sys"));
+        EXPECT_TRUE(variant.content == zevtest::ReadFile(std::string(kInstallDir) + "\\" + variant.file)) << variant.file;
+    EXPECT_TRUE(variants[0].content == zevtest::ReadFile(SystemDir() + "\\drivers\\e5base.sys"))
+        << "the installed driver is not the 1TR6 variant";
+    EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), zevtest::ServiceStateOf("e5base"));
     EXPECT_TRUE(Has(run.log, "CopyDriver OK")) << run.log;
     // The copy step handled every entry of the list and passed over the three variants.
     size_t listed = CopyListOf(scenario.MediumDir() + "setup.ini").size();

@@ -11,6 +11,7 @@
 #include "installedcontroller.h"
 #include "scenario.h"
 #include "support/regscratch.h"
+#include "support/standinservices.h"
 #include "support/testutil.h"
 #include "windowdriver.h"
 
@@ -52,15 +53,7 @@ class InstallationCleanUp {
 public:
     ~InstallationCleanUp()
     {
-        SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
-        for (const char* name : {"ZEVLoad", "r3cbase"}) {
-            SC_HANDLE service = manager ? OpenServiceA(manager, name, DELETE) : nullptr;
-            if (service) {
-                DeleteService(service);
-                CloseServiceHandle(service);
-            }
-        }
-        if (manager) CloseServiceHandle(manager);
+        for (const char* name : {"ZEVLoad", "r3cbase"}) zevtest::RemoveService(name);
         for (const char* key : {"SOFTWARE\\ZEV", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZEV ISDN",
                                 "SYSTEM\\CurrentControlSet\\Services\\ZEVLoad",
                                 "SYSTEM\\CurrentControlSet\\Services\\r3cbase",
@@ -348,7 +341,7 @@ TEST_P(WizardWalk, Ni1AsksForSpidsAndBackLeadsToTheWelcomePage)
 }
 
 // DSS1 needs none: Next on the protocol page installs, and the controller information closes
-// the wizard; the restart that setup then offers is declined.
+// the wizard.
 TEST_P(WizardWalk, Dss1NeedsNoSpidAndFinishesTheInstallation)
 {
     const WalkCase& c = GetParam();
@@ -366,15 +359,16 @@ TEST_P(WizardWalk, Dss1NeedsNoSpidAndFinishesTheInstallation)
         EXPECT_FALSE(zevtest::ListEntriesOf(page, IDC_REPORT_LIST).empty());
         zevtest::ClickControl(page, IDC_NEXT);
     });
-    scenario.Answer(IDNO);  // no restart of the prefix
     SetupRun run = scenario.Run("-Log");
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(0u, run.exitCode);
     std::vector<int> pages = walk.PagesUpToProtocol();
     pages.push_back(IDD_CONTROLLER_INFO);
     EXPECT_EQ(pages, run.pages);
-    ASSERT_EQ(1u, run.boxes.size());
-    EXPECT_TRUE(EndsWith(run.boxes[0], scenario.Message(37) + "\n" + scenario.Message(1028))) << run.boxes[0];
+    // The driver started again with the new configuration and took it at once: no restart is
+    // needed, so none is offered.
+    EXPECT_TRUE(run.boxes.empty()) << run.boxes[0];
+    EXPECT_TRUE(Has(run.log, "RestartDriver()")) << run.log;
     EXPECT_TRUE(Has(run.log, "InstallDlgSequence=1")) << run.log;
     // What the installation writes back, as the dump after the files were copied shows it: the
     // new controller is controller 2 beside an installed one, else 1, at the chosen values, with
