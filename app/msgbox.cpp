@@ -1,5 +1,8 @@
 #include "app/msgbox.h"
 
+#include "app/dialogs.h"
+#include "app/res/resource.h"
+
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/msgboxseam.h"
@@ -160,6 +163,14 @@ void SetWaitCursor(bool on)
 
 bool IsWaitCursorOn() { return g_Cursor.on; }
 HCURSOR GetWaitCursor() { return g_Cursor.wait; }
+
+HWND OpenWaitWindow(HWND parent, const char* text)
+{
+    SetWaitCursor(true);
+    HWND wait = CreateModelessWindow("Wait", IDD_WAIT, parent);
+    if (wait) SendMessageA(wait, kMsgSetWindowText, IDC_WAIT_TEXT, reinterpret_cast<LPARAM>(text ? text : ""));
+    return wait;
+}
 
 int CloseWaitWindow(HWND window, int result)
 {

@@ -25,6 +25,9 @@ bool OfferRestart(HWND owner);
 void SetWaitCursor(bool on);
 bool IsWaitCursorOn();
 HCURSOR GetWaitCursor();
+// Switches the wait cursor on and opens the wait window (135) with text; null when the window
+// cannot be created (the cursor stays on until CloseWaitWindow).
+HWND OpenWaitWindow(HWND parent, const char* text);
 // Destroys a modeless window (the wait window) and switches the wait cursor off; returns result.
 int CloseWaitWindow(HWND window, int result = 0);
 // Moves window so that it is centred on the screen and then shifted by dx, dy pixels.

@@ -26,7 +26,6 @@ namespace {
 const int kNext = 1;
 const int kCancel = 2;
 const int kBack = 1002;
-const UINT kSetControlText = WM_USER + 1;   // (control, text) to a modeless window
 const int kControllers = 4;
 
 const char* Message(int id) { return GetStringByID(static_cast<unsigned>(id)); }
@@ -179,11 +178,9 @@ bool NeedsRedetection(int mode, CControllerInfo& info)
 void RedetectControllers(HWND parent, CControllerInfo& info)
 {
     int index = info.AktController;
-    SetWaitCursor(true);
-    HWND wait = CreateModelessWindow("Wait", IDD_WAIT, parent);
     char text[1024];
     FormatMessageArgs(text, sizeof text, Message(67), {index + 1});
-    if (wait) SendMessageA(wait, kSetControlText, IDC_WAIT_TEXT, reinterpret_cast<LPARAM>(text));
+    HWND wait = OpenWaitWindow(parent, text);
     PumpMessagesUntil(100);
     info.InitCurrentCards(parent);
     CloseWaitWindow(wait);

@@ -84,15 +84,6 @@ bool IsPlainFileName(const char* name)
 
 int CardTypeOf(const CControllerInfo& info) { return info.CardType != 0 ? info.CardType : info.GetSetupCardType(); }
 
-// The wait window of the removal, with its text, and the wait cursor.
-HWND OpenWaitWindow(HWND parent)
-{
-    SetWaitCursor(true);
-    HWND wait = CreateModelessWindow("Wait", IDD_WAIT, parent);
-    if (wait) SendMessageA(wait, kMsgSetWindowText, IDC_WAIT_TEXT, reinterpret_cast<LPARAM>(GetStringByID(68)));
-    return wait;
-}
-
 // ------------------------------------------------------------------------------ the INF copy
 
 // The systems that keep a copy of the controller's INF file: the Windows 95 family, and
@@ -392,7 +383,7 @@ BOOL DeleteController(HWND parent)
     DebugLog().PrintLine("DeleteController");
     CControllerInfo* info = g_ControllerList;
     if (!info) return FALSE;
-    HWND wait = OpenWaitWindow(parent);
+    HWND wait = OpenWaitWindow(parent, GetStringByID(68));
     if (!CheckRights(parent, TRUE)) {
         CloseWaitWindow(wait);
         return FALSE;

@@ -26,11 +26,9 @@ const size_t kCommandLineSize = 1024;   // what a command line of the setup may 
 // The wait window of the restart: opened with the wait cursor, showing which controller is checked.
 HWND OpenCheckWindow(HWND parent, int controllerIndex)
 {
-    SetWaitCursor(true);
-    HWND wait = CreateModelessWindow("Wait", IDD_WAIT, parent);
     char text[1024];
     FormatMessageArgs(text, sizeof text, GetStringByID(67), {controllerIndex + 1});
-    if (wait) SendMessageA(wait, kMsgSetWindowText, IDC_WAIT_TEXT, reinterpret_cast<LPARAM>(text));
+    HWND wait = OpenWaitWindow(parent, text);
     PumpMessagesUntil(100);
     return wait;
 }

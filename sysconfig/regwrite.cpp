@@ -32,10 +32,7 @@ class WriteWaitWindow {
 public:
     explicit WriteWaitWindow(HWND parent)
     {
-        SetWaitCursor(true);
-        m_Window = CreateModelessWindow("Wait", IDD_WAIT, parent);
-        if (m_Window)
-            SendMessageA(m_Window, kMsgSetWindowText, IDC_WAIT_TEXT, reinterpret_cast<LPARAM>(Msg(68)));
+        m_Window = OpenWaitWindow(parent, Msg(68));
     }
     ~WriteWaitWindow() { Close(); }
     WriteWaitWindow(const WriteWaitWindow&) = delete;
