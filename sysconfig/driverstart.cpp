@@ -53,7 +53,11 @@ void ReportFailedStart(HWND parent, CControllerInfo& info, const char* driver)
     ShowWarning(parent, 1033, text);
     info.SetErrorID(3005);
     // The event viewer comes in front of the wizard; the next page must not force itself over it.
-    if (StartProgram("eventvwr.exe", SW_SHOWNORMAL))
+    // It is started from the system directory by its full path: a bare name would be looked for
+    // in the medium's and the current directory first.
+    char viewer[261];
+    if (JoinPath(GetSystemDir(), "eventvwr.exe", viewer, sizeof viewer) && !IsBlank(GetSystemDir()) &&
+        StartProgram(viewer, SW_SHOWNORMAL))
         ClearFirstPageMarker();
     else
         DebugLog().PrintLine("eventvwr.exe: not started (error %lu)", GetLastError());
@@ -61,13 +65,17 @@ void ReportFailedStart(HWND parent, CControllerInfo& info, const char* driver)
 
 // The loader's command line as a program path and its words. The program is the loader in the
 // installation directory, kept whole even when that directory's name holds blanks; the options
-// after it are split at tabs, line feeds and blanks. False when the line does not fit.
+// after it are split at tabs, line feeds and blanks. False when the line does not fit or there
+// is no installation directory.
 bool BuildLoaderCommandLine(const CControllerInfo& info, char* line, size_t size)
 {
+    // Without an installation directory the bare name would be searched for, the medium's and
+    // the current directory first.
     char program[261];
-    if (!JoinPath(info.szInstallPath, GetStringByID(5001), program, sizeof program)) return false;
+    if (IsBlank(info.szInstallPath) || !JoinPath(info.szInstallPath, GetStringByID(5001), program, sizeof program))
+        return false;
     char options[512];
-    FormatText(options, sizeof options, "%s %s", GetStringByID(5535), GetStringByID(5500));
+    if (!FormatText(options, sizeof options, "%s %s", GetStringByID(5535), GetStringByID(5500))) return false;
 
     if (!CopyText(line, size, "\"") || !AppendText(line, size, program) || !AppendText(line, size, "\""))
         return false;
@@ -85,7 +93,7 @@ DWORD RunLoader(const CControllerInfo& info)
 {
     char line[kCommandLineSize];
     if (!BuildLoaderCommandLine(info, line, sizeof line)) {
-        DebugLog().PrintLine("Loader command line too long");
+        DebugLog().PrintLine("Loader command line not built: '%s'", info.szInstallPath);
         return ERROR_BUFFER_OVERFLOW;
     }
     DebugLog().PrintLine("%s", line);

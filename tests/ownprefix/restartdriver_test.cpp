@@ -258,4 +258,26 @@ TEST_F(RestartDriverTest, RemovedControllerIsNotWrittenBackIntoTheRecords)
     EXPECT_STREQ("moved down", info.CurrentCards[0].SerialNumber);
 }
 
+// Without an installation directory the loader's bare name would be searched for in the
+// current directory: nothing is started, and the run counts as a failed loader run.
+TEST_F(RestartDriverTest, NoInstallationDirectoryStartsNoLoader)
+{
+    Prepare(kActiveType, kActiveDriver);
+    CControllerInfo& info = medium.Info();
+    info.szInstallPath[0] = '\0';
+    char current[MAX_PATH];
+    ASSERT_TRUE(GetCurrentDirectoryA(sizeof current, current));
+    ASSERT_TRUE(SetCurrentDirectoryA(medium.Dir().Path().c_str()));   // where a zevload.exe lies
+    ScriptedUser user;
+    user.Answer(kIdOk);
+    RestartDriver(nullptr);
+    SetCurrentDirectoryA(current);
+
+    EXPECT_TRUE(medium.Log().Contains("Loader command line not built"));
+    EXPECT_FALSE(zevtest::RegKeyPresent(ActivateKey())) << "a loader ran";
+    ASSERT_EQ(1u, user.Boxes().size());
+    EXPECT_EQ("", user.Boxes()[0].text);   // the state key holds no report to show
+    EXPECT_EQ(1, info.Changed);
+}
+
 }  // namespace
