@@ -89,12 +89,18 @@ TEST(LnkinfoSupport, WhatIsNoLinkReadsAsNone)
 {
     zevtest::ScratchDir dir;
     dir.Write("prog.exe", "not a program and not a link either, only bytes");
-    const std::string files[] = {dir.File("prog.exe"), dir.File("nothere.lnk")};
+    struct Case {
+        std::string file, rawPart;
+    } cases[] = {
+        {dir.File("prog.exe"), "lnkinfo exit code: 1"},
+        {dir.File("nothere.lnk"), "lnkinfo exit code: 1"},
+        {dir.File("no folder\\nothere.lnk"), "not even its folder exists"},
+    };
     // A hang would run into the reader's time limit, which fails the test by itself.
-    for (const std::string& file : files) {
-        LinkFields read = ReadLinkWithLnkinfo(file);
-        EXPECT_FALSE(read.read) << file << "\n" << read.raw;
-        EXPECT_NE(std::string::npos, read.raw.find("lnkinfo exit code: 1")) << file << "\n" << read.raw;
+    for (const Case& c : cases) {
+        LinkFields read = ReadLinkWithLnkinfo(c.file);
+        EXPECT_FALSE(read.read) << c.file << "\n" << read.raw;
+        EXPECT_NE(std::string::npos, read.raw.find(c.rawPart)) << c.file << "\n" << read.raw;
     }
 }
 

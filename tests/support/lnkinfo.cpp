@@ -73,8 +73,16 @@ LinkFields ReadLinkWithLnkinfo(const std::string& windowsPath)
     static unsigned s_Calls = 0;
     ScratchDir work("lnkinfo." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(++s_Calls));
     std::string unixLink, unixWork;
-    if (!UnixPathOf(windowsPath, unixLink) || !UnixPathOf(work.Path(), unixWork))
-        return Failed("no Unix path for " + windowsPath + " or " + work.Path() + " (not running under Wine?)");
+    if (!UnixPathOf(work.Path(), unixWork)) return Failed("no Unix path for " + work.Path() + " (not running under Wine?)");
+    if (!UnixPathOf(windowsPath, unixLink)) {
+        // Wine gives no Unix path for a file in a folder that does not exist: no link there.
+        if (GetFileAttributesA(windowsPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            LinkFields none;
+            none.raw = "no file at " + windowsPath + " (not even its folder exists)";
+            return none;
+        }
+        return Failed("no Unix path for " + windowsPath);
+    }
     if (unixWork.find('\'') != std::string::npos || unixLink.find('\'') != std::string::npos)
         return Failed("ReadLinkWithLnkinfo refuses a Unix path with a single quote: " + unixLink);
     if (!unixWork.empty() && unixWork.back() != '/') unixWork += '/';

@@ -54,10 +54,12 @@ struct LinkFields {
     std::string raw;               // the whole output of lnkinfo, for failure messages
 };
 
-// Runs lnkinfo on the file of a Windows path (it need not exist: a missing file or one that is
-// not a link gives read == false). A path with a single quote is refused, and a lnkinfo that
-// cannot be started or does not finish within 10 seconds fails the test; each gives
-// read == false with the reason in raw.
+// Runs lnkinfo on the file of a Windows path. The file need not exist: a missing file, one in a
+// folder that does not exist (lnkinfo is then not run) and one that is not a link give
+// read == false. A path with a single quote is refused, and a lnkinfo that cannot be started or
+// does not finish within 10 seconds fails the test (ADD_FAILURE, with the command line); each
+// gives read == false with the reason in raw. The output goes to a scratch folder of its own
+// (C:\zevtest\lnkinfo.<process id>.<call>), removed before the call returns.
 LinkFields ReadLinkWithLnkinfo(const std::string& windowsPath);
 
 // The reading of lnkinfo's output as above, followed by the line "lnkinfo exit code: <n>"
