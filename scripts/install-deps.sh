@@ -8,6 +8,7 @@ packages=(
   wine wine64                                      # runs the program and its tests
   xvfb xauth                                       # a screen for the windows
   mscompress                                       # makes compressed (SZDD) files for the medium and tests
+  liblnk-utils                                     # lnkinfo: reads the written shortcuts back in the tests
   python3                                          # turns the screenshots into PNG files (scripts/screenshots.sh)
 )
 

@@ -7,6 +7,7 @@
 #include "app/res/resource.h"
 #include "infra/environment.h"
 #include "model/controllerinfo.h"
+#include "sysconfig/groups.h"
 #include "sysconfig/regwrite.h"
 #include "sysconfig/services.h"
 #include "support/scriptedpages.h"
@@ -61,6 +62,19 @@ private:
         if (info->AktController >= 0 && info->AktController < 4) info->CurrentCards[info->AktController].State = StateEnabled;
         return TRUE;
     }
+};
+
+// Nor does it leave a program group in the prefix: the group's own tests run in prefixes of
+// their own.
+class ProgramGroupMakerStandIn {
+public:
+    ProgramGroupMakerStandIn() { SetProgramGroupMaker(&Make); }
+    ~ProgramGroupMakerStandIn() { SetProgramGroupMaker(nullptr); }
+    ProgramGroupMakerStandIn(const ProgramGroupMakerStandIn&) = delete;
+    ProgramGroupMakerStandIn& operator=(const ProgramGroupMakerStandIn&) = delete;
+
+private:
+    static BOOL Make(HWND) { return TRUE; }
 };
 
 class InstallDirRemoved {
@@ -128,6 +142,7 @@ void RunCase(const SequenceCase& c, const std::function<int()>& run,
 {
     SCOPED_TRACE(c.what);
     ConfigurationWriterStandIn writer;
+    ProgramGroupMakerStandIn groupMaker;
     InstallDirRemoved installDir;
     ControllerMachine machine(c.machine.osId, c.machine.setupIni, c.machine.slots);
     ClearDexStandIn clearDex(machine);

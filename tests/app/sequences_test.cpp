@@ -58,7 +58,7 @@ Machine NtConfigureOne() { return {WinNT40, NtIni("R3pci"), kOneR3pci, 1, Konfig
 // steps today, all of them but the copy dialog, which the script answers like a page, CopyDriver,
 // which has nothing to copy for an active card, and the report).
 const std::vector<std::string> kInstallActions = {
-    "ShowCopyDialog 'InstallFiles' 113", "AddProgramGroups: not built yet", "CopyDriver",
+    "ShowCopyDialog 'InstallFiles' 113", "AddProgramGroups()", "CopyDriver",
     "WriteBackCtrlInfo()", "* ShowControllerInfo() *",
 };
 
@@ -82,7 +82,7 @@ TEST(InstallSequence, AnInstallationOnWindowsNtWalksEveryPageAndEndsWithTheClosi
          "* SelectAutostart() *", "* SelectController() *", "ok", "* InstallPath() *", "ok", "* GetIoAndIrq() *",
          "* GetProtocol() *", "ok", "* GetSpidAndDn() *", "ServiceGetState() 'ZEVLoad'",
          "Create : " + ScratchInstallDir(), "* InstallFiles() *",
-         "ShowCopyDialog 'InstallFiles' 113", "AddProgramGroups: not built yet", "CopyDriver",
+         "ShowCopyDialog 'InstallFiles' 113", "AddProgramGroups()", "CopyDriver",
          "WriteBackCtrlInfo()", "* ShowControllerInfo() *", "RestartDriver()",
          "* ShowControllerReport() *"},
         {},
