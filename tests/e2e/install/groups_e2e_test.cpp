@@ -125,42 +125,49 @@ std::vector<std::string> WaitForFiles(const std::string& folder, const std::vect
     return names;
 }
 
-// A link file read by lnkinfo (liblnk, not Wine's shell): its fields by lnkinfo's labels
-// ("Local path", "Description", "Icon location", "Icon index", "Command line arguments",
-// "Working directory"), the first occurrence of each. Empty when lnkinfo could not read it.
-std::map<std::string, std::string> ReadLink(const std::string& path)
+// The Unix path of a Windows path ("" when Wine cannot tell it).
+std::string UnixPathOf(const std::string& path)
 {
-    std::map<std::string, std::string> fields;
     typedef char*(CDECL * UnixName)(const WCHAR*);
     UnixName unixName = reinterpret_cast<UnixName>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
     WCHAR wide[MAX_PATH] = L"";
-    if (!unixName || !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH)) return fields;
+    if (!unixName || !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH)) return "";
     char* unixPath = unixName(wide);
-    if (!unixPath) return fields;
-    std::string command = "/usr/bin/lnkinfo \"" + std::string(unixPath) + "\"";
+    if (!unixPath) return "";
+    std::string result = unixPath;
     HeapFree(GetProcessHeap(), 0, unixPath);
-    char outputPath[MAX_PATH] = "";
-    char tempDir[MAX_PATH] = "";
+    return result;
+}
+
+// A link file read by lnkinfo (liblnk, not Wine's shell): its fields by lnkinfo's labels
+// ("Local path", "Description", "Icon location", "Icon index", "Command line arguments",
+// "Working directory"), the first occurrence of each. Empty when lnkinfo could not read it.
+// Wine starts a Unix program without a process handle that could be waited for, so a shell
+// writes lnkinfo's report under a second name and renames it when lnkinfo has ended: the
+// report is complete once its file is there.
+std::map<std::string, std::string> ReadLink(const std::string& path)
+{
+    std::map<std::string, std::string> fields;
+    char tempDir[MAX_PATH] = "", reportPath[MAX_PATH] = "";
     GetTempPathA(sizeof tempDir, tempDir);
-    GetTempFileNameA(tempDir, "lnk", 0, outputPath);
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE output = CreateFileA(outputPath, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = output;
-    startup.hStdError = output;
-    PROCESS_INFORMATION process = {};
+    GetTempFileNameA(tempDir, "lnk", 0, reportPath);
+    DeleteFileA(reportPath);
+    const std::string link = UnixPathOf(path), report = UnixPathOf(reportPath);
+    if (link.empty() || report.empty() || link.find('\'') != std::string::npos) return fields;
+    std::string command = "/bin/sh -c \"/usr/bin/lnkinfo '" + link + "' >'" + report + ".part' 2>&1; mv '" + report +
+                          ".part' '" + report + "'\"";
     std::vector<char> line(command.begin(), command.end());
     line.push_back('\0');
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        WaitForSingleObject(process.hProcess, 20000);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    CloseHandle(output);
-    for (const std::string& text : zevtest::SplitLines(zevtest::ReadText(outputPath))) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return fields;
+    if (process.hThread) CloseHandle(process.hThread);
+    if (process.hProcess) CloseHandle(process.hProcess);
+    for (int waited = 0; waited < 400 && !zevtest::PathExists(reportPath); ++waited) Sleep(50);
+    for (const std::string& text : zevtest::SplitLines(zevtest::ReadText(reportPath))) {
         size_t colon = text.find(": ");
         if (colon == std::string::npos) continue;
         std::string label = text.substr(0, colon);
@@ -168,7 +175,7 @@ std::map<std::string, std::string> ReadLink(const std::string& path)
         label.erase(label.find_last_not_of(" \t") + 1);
         fields.emplace(label, text.substr(colon + 2));
     }
-    DeleteFileA(outputPath);
+    DeleteFileA(reportPath);
     return fields;
 }
 
