@@ -88,7 +88,7 @@ void PlaceItem(const std::string& folder, const std::string& linkFile)
     zevtest::WriteFile(folder + "\\" + linkFile, "an item placed by the test\r\n");
 }
 
-// The names of the files in a folder, sorted ("" entries never).
+// The names of the files in a folder (not its subfolders), sorted.
 std::vector<std::string> FilesIn(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -113,8 +113,8 @@ std::vector<std::string> LinkFilesOf(const std::vector<ExpectedItem>& items)
 }
 
 // The folder's files once they are the expected ones, or as they are after 10 seconds: the
-// server writes each link while setup waits for its answer, but setup gives up waiting after a
-// second and goes on, so a slow server may still be writing when setup has ended.
+// server writes each link before it answers, but setup waits a second for an answer, so a server
+// slower than that may still be writing when setup has gone on (and asked about the item).
 std::vector<std::string> WaitForFiles(const std::string& folder, const std::vector<std::string>& expected)
 {
     std::vector<std::string> names = FilesIn(folder);
