@@ -270,6 +270,14 @@ std::string Scenario::ProductTitle() const
     return GetCtrlDisplayName(medium.Info().GetSetupCardType());
 }
 
+std::string Scenario::BaseDisplayName() const
+{
+    MediumInfo medium(m_Medium, OsIdOf(m_Version));
+    medium.ReadSetupIni(m_Medium);
+    CCtrlTypeTable* table = GetTypeTable();
+    return table ? table->GetBaseDisplayName(medium.Info().GetSetupCardType()) : "";
+}
+
 std::string Scenario::MessageTableError() const
 {
     MediumInfo medium(m_Medium);

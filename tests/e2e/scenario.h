@@ -77,6 +77,9 @@ public:
     std::string ShownMessage(int id) const;
     // The product title that the pages carry as their caption.
     std::string ProductTitle() const;
+    // The display name of the base type of the medium's card type (the shortcuts' names begin
+    // with it).
+    std::string BaseDisplayName() const;
     // The load error of that message table ("" when it loads).
     std::string MessageTableError() const;
 
