@@ -11,6 +11,7 @@
 
 #include "app/res/resource.h"
 #include "installedcontroller.h"
+#include "programgroup.h"
 #include "scenario.h"
 #include "support/regscratch.h"
 #include "support/standinservices.h"
@@ -156,6 +157,8 @@ TEST(CopyStep, Nt40InstallationCopiesEveryFileOfTheCopyList)
     RunInstallation(scenario);
     EXPECT_EQ(0u, statusText.find(scenario.Message(31) + "\n")) << "status text seen: '" << statusText << "'";
     ExpectEveryFileCopied(scenario, true);
+    // The program group in the common Programs folder, with a link for each installed program.
+    zevtest::ExpectProgramGroupLinks(scenario, true, kInstallDir, "readme.wri", "r3test.exe");
 }
 
 // Windows 98 installs the controller itself, with its hardware wizard; setup then installs the
@@ -195,6 +198,8 @@ TEST(CopyStep, Win98InstallationForTheControllerOfWindowsCopiesEveryFileOfTheCop
     scenario.Answer(IDNO);  // Windows 98 takes the new configuration at its restart: declined here
     RunInstallation(scenario);
     ExpectEveryFileCopied(scenario, false);
+    // The program group in the user's Programs folder; the readme of this system is readme.doc.
+    zevtest::ExpectProgramGroupLinks(scenario, false, kInstallDir, "readme.doc", "r3test.exe");
 }
 
 // A passive controller's medium carries its driver in one variant per protocol (the copy list's

@@ -9,6 +9,7 @@
 
 #include "app/res/resource.h"
 #include "installedcontroller.h"
+#include "programgroup.h"
 #include "scenario.h"
 #include "support/regscratch.h"
 #include "support/standinservices.h"
@@ -382,6 +383,7 @@ TEST_P(WizardWalk, Dss1NeedsNoSpidAndFinishesTheInstallation)
                              std::string("\tProtocol        :'DSS1'"), std::string("\tSPID            :''"),
                              std::string("\tszInstallPath   :'") + kInstallDir + "'"})
         EXPECT_TRUE(Has(written, line)) << line << "\n" << written;
+    zevtest::ExpectProgramGroupLinks(scenario, true, kInstallDir, "readme.wri", "r3test.exe");
 }
 
 // Cancel on a page in the middle asks whether to end setup; Yes ends it there.
