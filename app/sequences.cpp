@@ -73,7 +73,12 @@ void StopLoadService(HWND parent)
 {
     if (!IsWinNT()) return;
     const char* service = GetStringByID(2005);
-    if (ServiceGetState(service) != SERVICE_RUNNING) return;
+    DWORD state = ServiceGetState(service);
+    // A first installation has no load service yet: nothing to stop, and no error to remember
+    // (start-up reads a missing service after a cancelled installation as a service that could
+    // not be set up).
+    if (state == 0 && GetServiceLastError() == SvcMissing) ForgetServiceLastError();
+    if (state != SERVICE_RUNNING) return;
     if (ServiceStartStop(0, service)) return;
     DebugLog().PrintLine("LoadService %s : %d", service, GetServiceLastError());
     if (GetServiceLastError() == SvcTimeout) {

@@ -113,6 +113,8 @@ int GetServiceLastError()
     return g_ServiceError;
 }
 
+void ForgetServiceLastError() { g_ServiceError = SvcNoError; }
+
 BOOL ServiceInstall(const char* name, const char* displayName, DWORD startType, DWORD serviceType,
                     const char* binaryPath, const char* loadOrderGroup, const char* dependencies)
 {

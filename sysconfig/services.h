@@ -17,6 +17,10 @@ BOOL ServiceDelete(const char* name);
 DWORD ServiceGetState(const char* name);
 BOOL ServiceStartStop(int start, const char* name);
 int GetServiceLastError();
+// Sets the code back to no error: for a caller to whom a missing service is no error of the run
+// (the load service that a first installation has not made yet), so that the code does not later
+// read as a service that could not be set up.
+void ForgetServiceLastError();
 
 // The load service's binary path (size bytes): message 2008 joined with the program of message
 // 5000, a leading "\SystemRoot" written as "%SystemRoot%" (a program service is started through

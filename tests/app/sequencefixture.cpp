@@ -69,13 +69,26 @@ private:
 class ProgramGroupMakerStandIn {
 public:
     ProgramGroupMakerStandIn() { SetProgramGroupMaker(&Make); }
-    ~ProgramGroupMakerStandIn() { SetProgramGroupMaker(nullptr); }
+    ~ProgramGroupMakerStandIn()
+    {
+        SetProgramGroupMaker(nullptr);
+        s_Result = TRUE;
+    }
     ProgramGroupMakerStandIn(const ProgramGroupMakerStandIn&) = delete;
     ProgramGroupMakerStandIn& operator=(const ProgramGroupMakerStandIn&) = delete;
 
+    static BOOL s_Result;
+
 private:
-    static BOOL Make(HWND) { return TRUE; }
+    static BOOL Make(HWND) { return s_Result; }
 };
+BOOL ProgramGroupMakerStandIn::s_Result = TRUE;
+
+}  // namespace
+
+void FailProgramGroupInThisCase() { ProgramGroupMakerStandIn::s_Result = FALSE; }
+
+namespace {
 
 class InstallDirRemoved {
 public:

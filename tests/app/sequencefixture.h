@@ -56,6 +56,10 @@ void RunCase(const SequenceCase& c, const std::function<int()>& run,
              const std::function<void(ControllerMachine&)>& setUp = nullptr,
              const std::function<void(ControllerMachine&)>& check = nullptr);
 
+// In the setUp of a case: the program group cannot be made and the user chose not to go on, so
+// AddProgramGroups fails.
+void FailProgramGroupInThisCase();
+
 ::testing::AssertionResult LoggedInOrder(const std::string& log, const std::vector<std::string>& lineStarts);
 ::testing::AssertionResult NotLogged(const std::string& log, const std::vector<std::string>& parts);
 

@@ -23,6 +23,7 @@
 #include "model/ctrltypes.h"
 #include "pagefixture.h"
 #include "sequencefixture.h"
+#include "sysconfig/services.h"
 #include "support/scriptedpages.h"
 #include "support/testutil.h"
 
@@ -97,6 +98,31 @@ TEST(InstallSequence, AnInstallationOnWindowsNtWalksEveryPageAndEndsWithTheClosi
         EXPECT_EQ(FILE_ATTRIBUTE_DIRECTORY,
                   GetFileAttributesA(ScratchInstallDir().c_str()) & FILE_ATTRIBUTE_DIRECTORY);
     });
+}
+
+// When the program group was not made and the user chose to stop there, the sequence ends with
+// the failed closing action: nothing is configured, and the load service that a first
+// installation does not have yet is no error (start-up would read it as a service that could not
+// be set up, message 1055).
+TEST(InstallSequence, AProgramGroupTheUserStoppedAtEndsTheSequenceBeforeTheConfiguration)
+{
+    SequenceCase c = {
+        "NT 5.0, demo card, nothing installed, program group refused",
+        NtInstallNothingInstalled(),
+        {{IDD_WELCOME, 1, kNoAct},
+         {IDD_MODE, 1, kNoAct},
+         {IDD_CONTROLLER, 1, kNoAct},
+         {IDD_INSTALL_PATH, 1, EnterScratchInstallDir},
+         {IDD_PROTOCOL3, 1, kNoAct},
+         {IDD_COPY, 1, kNoAct}},
+        {},
+        2,
+        {"ServiceGetState() 'ZEVLoad'", "* InstallFiles() *", "ShowCopyDialog 'InstallFiles' 113", "AddProgramGroups()"},
+        {"CopyDriver", "WriteBackCtrlInfo", "* ShowControllerInfo() *"},
+    };
+    RunCase(
+        c, RunInstallSequence, [](ControllerMachine&) { FailProgramGroupInThisCase(); },
+        [](ControllerMachine&) { EXPECT_NE(SvcMissing, GetServiceLastError()); });
 }
 
 TEST(InstallSequence, WhichPagesAMachineShows)
