@@ -2,7 +2,8 @@
 // setup drives the Program Manager by DDE, and Wine's Program Manager server (in the desktop
 // process, so it answers whatever version setup.exe is told) makes a folder of shell links below
 // the user's Programs folder, one link per item, named by the item. What setup asked for is read
-// from its log; what the server made is read from the links by lnkinfo, outside Wine.
+// from its log; what the server made is read from the links by lnkinfo, outside Wine
+// (support/lnkinfo.h).
 //
 // Two things of Wine's server shape the test:
 // - Its AddItem looks the whole command line up as one file name, arguments and all, and refuses
@@ -24,6 +25,7 @@
 
 #include "app/res/resource.h"
 #include "scenario.h"
+#include "support/lnkinfo.h"
 #include "support/standinservices.h"
 #include "support/testmedium.h"
 #include "support/testutil.h"
@@ -125,60 +127,6 @@ std::vector<std::string> WaitForFiles(const std::string& folder, const std::vect
     return names;
 }
 
-// The Unix path of a Windows path ("" when Wine cannot tell it).
-std::string UnixPathOf(const std::string& path)
-{
-    typedef char*(CDECL * UnixName)(const WCHAR*);
-    UnixName unixName = reinterpret_cast<UnixName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    WCHAR wide[MAX_PATH] = L"";
-    if (!unixName || !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH)) return "";
-    char* unixPath = unixName(wide);
-    if (!unixPath) return "";
-    std::string result = unixPath;
-    HeapFree(GetProcessHeap(), 0, unixPath);
-    return result;
-}
-
-// A link file read by lnkinfo (liblnk, not Wine's shell): its fields by lnkinfo's labels
-// ("Local path", "Description", "Icon location", "Icon index", "Command line arguments",
-// "Working directory"), the first occurrence of each. Empty when lnkinfo could not read it.
-// Wine starts a Unix program without a process handle that could be waited for, so a shell
-// writes lnkinfo's report under a second name and renames it when lnkinfo has ended: the
-// report is complete once its file is there.
-std::map<std::string, std::string> ReadLink(const std::string& path)
-{
-    std::map<std::string, std::string> fields;
-    char tempDir[MAX_PATH] = "", reportPath[MAX_PATH] = "";
-    GetTempPathA(sizeof tempDir, tempDir);
-    GetTempFileNameA(tempDir, "lnk", 0, reportPath);
-    DeleteFileA(reportPath);
-    const std::string link = UnixPathOf(path), report = UnixPathOf(reportPath);
-    if (link.empty() || report.empty() || link.find('\'') != std::string::npos) return fields;
-    std::string command = "/bin/sh -c \"/usr/bin/lnkinfo '" + link + "' >'" + report + ".part' 2>&1; mv '" + report +
-                          ".part' '" + report + "'\"";
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return fields;
-    if (process.hThread) CloseHandle(process.hThread);
-    if (process.hProcess) CloseHandle(process.hProcess);
-    for (int waited = 0; waited < 400 && !zevtest::PathExists(reportPath); ++waited) Sleep(50);
-    for (const std::string& text : zevtest::SplitLines(zevtest::ReadText(reportPath))) {
-        size_t colon = text.find(": ");
-        if (colon == std::string::npos) continue;
-        std::string label = text.substr(0, colon);
-        label.erase(0, label.find_first_not_of(" \t"));
-        label.erase(label.find_last_not_of(" \t") + 1);
-        fields.emplace(label, text.substr(colon + 2));
-    }
-    DeleteFileA(reportPath);
-    return fields;
-}
-
 // The fields of each "ShellCreateLinkEx()" block of the log, in order: "LnkDest", "CmdLine",
 // "CmdArgs", "Desc", "WorkDir", "IconSrc", "IconOff" with their values (quotes removed).
 std::vector<std::map<std::string, std::string>> LinkDescriptionsIn(const std::string& log)
@@ -212,12 +160,12 @@ void ExpectGroupFolder(const std::string& folder, const std::vector<ExpectedItem
     ASSERT_EQ(expected, WaitForFiles(folder, expected));
     for (const ExpectedItem& item : items) {
         SCOPED_TRACE(item.name);
-        std::map<std::string, std::string> link = ReadLink(folder + "\\" + item.name + ".lnk");
-        ASSERT_FALSE(link.empty()) << "lnkinfo could not read the link";
-        EXPECT_EQ(item.CommandLine(), link["Local path"]);
-        EXPECT_EQ(item.name, link["Description"]);
-        EXPECT_EQ(item.program, link["Icon location"]);
-        EXPECT_EQ(std::to_string(item.iconIndex), link["Icon index"]);
+        zevtest::LinkFields link = zevtest::ReadLinkWithLnkinfo(folder + "\\" + item.name + ".lnk");
+        ASSERT_TRUE(link.read) << link.raw;
+        EXPECT_EQ(item.CommandLine(), link.localPath) << link.raw;
+        EXPECT_EQ(item.name, link.description) << link.raw;
+        EXPECT_EQ(item.program, link.iconLocation) << link.raw;
+        EXPECT_EQ(item.iconIndex, link.iconIndex) << link.raw;
     }
 }
 
