@@ -168,6 +168,28 @@ public:
         return status.dwCurrentState;
     }
     bool Delete() { return DeleteService(m_Service) != FALSE; }
+    // Deletes the service and waits until the service manager has removed it, with its registry
+    // key: it does so only when the service's process has ended and the last handle is closed,
+    // which may be well after the stop was reported. A key written below it before then (the next
+    // run's Activate line) would be removed with it.
+    bool DeleteAndWaitUntilGone(const char* name, DWORD timeoutMs = 20000)
+    {
+        if (!Delete()) return false;
+        CloseServiceHandle(m_Service);
+        m_Service = nullptr;
+        const std::string key = std::string("SYSTEM\\CurrentControlSet\\Services\\") + name;
+        DWORD start = GetTickCount();
+        do {
+            SC_HANDLE still = OpenServiceA(m_Manager, name, SERVICE_QUERY_STATUS);
+            if (still) CloseServiceHandle(still);
+            HKEY opened = nullptr;
+            bool keyThere = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &opened) == ERROR_SUCCESS;
+            if (opened) RegCloseKey(opened);
+            if (!still && !keyThere) return true;
+            Sleep(50);
+        } while (GetTickCount() - start < timeoutMs);
+        return false;
+    }
 
 private:
     SC_HANDLE m_Manager;
@@ -249,7 +271,7 @@ TEST(LoadService, StartRunsActivateStopRunsDeactivateEachLeavingItsResult)
                 EXPECT_EQ(installation.Loader() + " -unload", ReceivedLine(kDeactivateKey));
             }
             EXPECT_EQ(activate.state, Number(kActivateKey, "LoadState")) << "the stop left Activate alone";
-            ASSERT_TRUE(service.Delete()) << GetLastError();
+            ASSERT_TRUE(service.DeleteAndWaitUntilGone(kLoadService)) << GetLastError();
         }
     }
 }
