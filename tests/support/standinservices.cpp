@@ -11,6 +11,12 @@ public:
     ScHandle(const ScHandle&) = delete;
     ScHandle& operator=(const ScHandle&) = delete;
     SC_HANDLE Get() const { return m_Handle; }
+    SC_HANDLE Release()
+    {
+        SC_HANDLE handle = m_Handle;
+        m_Handle = nullptr;
+        return handle;
+    }
     explicit operator bool() const { return m_Handle != nullptr; }
 
 private:
@@ -25,6 +31,21 @@ bool CreateNamedService(const std::string& name, DWORD type, const std::string& 
                                     SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, binaryPath.c_str(), nullptr, nullptr,
                                     nullptr, nullptr, nullptr));
     return static_cast<bool>(service);
+}
+
+// Whether the service manager still knows the service, or its registry key is still there: the
+// manager removes both only when the service's process has ended and its last handle is closed,
+// which may be after the deletion was accepted. A key written below it before then would be
+// removed with it.
+bool ServiceStillThere(SC_HANDLE manager, const std::string& name)
+{
+    ScHandle service(OpenServiceA(manager, name.c_str(), SERVICE_QUERY_STATUS));
+    if (service) return true;
+    HKEY key = nullptr;
+    LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, ("SYSTEM\\CurrentControlSet\\Services\\" + name).c_str(), 0,
+                                KEY_READ, &key);
+    if (key) RegCloseKey(key);
+    return opened == ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -96,7 +117,13 @@ bool RemoveService(const std::string& name)
             if (!QueryServiceStatus(service.Get(), &status)) break;
         }
     }
-    return DeleteService(service.Get()) != 0;
+    if (!DeleteService(service.Get())) return false;
+    CloseServiceHandle(service.Release());
+    for (int i = 0; i < 200; ++i) {
+        if (!ServiceStillThere(manager.Get(), name)) return true;
+        Sleep(50);
+    }
+    return false;
 }
 
 }  // namespace zevtest

@@ -23,7 +23,8 @@ bool CreateProgramService(const std::string& name, const std::string& binaryPath
 bool StartNamedService(const std::string& name);
 // The current state (SERVICE_STOPPED ... SERVICE_RUNNING), or 0 when the service does not exist.
 DWORD ServiceStateOf(const std::string& name);
-// Stops (when running) and deletes the service; true when it is gone.
+// Stops (when running) and deletes the service; true when it is gone, its registry key too (it
+// waits for that up to 10 seconds).
 bool RemoveService(const std::string& name);
 
 }  // namespace zevtest
