@@ -117,3 +117,10 @@
 // ---- Controller information page 130: OK, report list 1036, list 1025, text 5000, icon
 
 // ---- Wait window 135: text 1028
+
+// ---- Directory chooser 1537: texts 5000 to 5003, icon 1017, path field 1003, tree 1121, drive
+// list 1001, OK 1, Cancel 2, Help 1000, hidden scratch list 1008 (its pictures: IDB_DRIVE_..., IDB_TREE_...)
+#define IDC_CHOOSER_DRIVES 1001     // the drive list (drop-down, owner-drawn)
+#define IDC_CHOOSER_SCRATCH 1008    // hidden, disabled: the subdirectory names as "[name]"
+#define IDC_CHOOSER_ICON 1017       // the icon beside the title text 5000
+#define IDC_CHOOSER_TREE 1121       // the tree of directories (owner-drawn list)
