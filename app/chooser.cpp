@@ -441,7 +441,7 @@ bool OpenChooser(HWND dialog)
     return true;
 }
 
-void CloseChooser(HWND dialog)
+void CloseChooser()
 {
     ChooserState* state = g_Chooser;
     if (!state) return;
@@ -512,7 +512,7 @@ INT_PTR CALLBACK ChooserDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         SetFocus(dialog);
         return TRUE;
     case WM_DESTROY:
-        CloseChooser(dialog);
+        CloseChooser();
         return TRUE;
     default:
         return FALSE;

@@ -1,6 +1,7 @@
 // The chooser's text logic: tree entries, same-named components, shortening, drive texts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
