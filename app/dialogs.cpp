@@ -406,12 +406,20 @@ void CancelPage(HWND dialog)
     LeavePage(dialog, IDC_CANCEL_PAGE);
 }
 
+// The chooser clears the page data for its own texts: the page's data (its read-only states,
+// its help message) comes back afterwards, so that leaving the page and F1 still work on it.
 void BrowseForPath(HWND dialog)
 {
     char start[kPageText] = "";
     GetDlgItemTextA(dialog, IDC_EDIT_PATH, start, sizeof start);
+    PageData pageData = g_PageData;
     SetPageEditText(IDC_EDIT_THIRD, start);
-    if (ChooseDirectory(dialog) == IDOK) SetControlText(dialog, IDC_EDIT_PATH, GetPageEditText(IDC_EDIT_THIRD));
+    int result = ChooseDirectory(dialog);
+    char chosen[kPageText] = "";
+    CopyText(chosen, sizeof chosen, GetPageEditText(IDC_EDIT_THIRD));
+    g_PageData = pageData;
+    SetCurrentDialog(dialog);
+    if (result == IDOK) SetControlText(dialog, IDC_EDIT_PATH, chosen);
 }
 
 int CheckedController(HWND dialog)

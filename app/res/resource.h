@@ -13,6 +13,20 @@
 #define IDCUR_HAND 106              // the hand cursor over the links
 #define IDB_STATE_DISABLED 137      // controller state marker: Disabled
 #define IDB_STATE_NEW 138           // controller state marker: New
+// The directory chooser's pictures: 16 x 16, white is transparent.
+#define IDB_DRIVE_CDROM 114         // drive list: CD-ROM drive
+#define IDB_DRIVE_FIXED 116         // drive list: fixed and other drives
+#define IDB_DRIVE_REMOVABLE 118     // drive list: removable drive
+#define IDB_DRIVE_NETWORK 120       // drive list: network drive
+#define IDB_TREE_CURRENT 122        // tree level 0: the current directory
+#define IDB_TREE_OPEN 124           // tree level 1: the root and the directories on the way down
+#define IDB_TREE_SUB 126            // tree level 2: the subdirectories of the current directory
+// The logos of the logo windows, and the picture painted in place of a logo file that cannot
+// be loaded.
+#define IDB_LOGO_USB 119            // dialog 1538
+#define IDB_LOGO_PCI 132            // dialog 133
+#define IDB_LOGO_MISSING 142
+#define IDB_LOGO_CAPI 200           // dialog 104
 
 // ---- Dialog templates
 #define IDD_WELCOME 101
@@ -117,3 +131,10 @@
 // ---- Controller information page 130: OK, report list 1036, list 1025, text 5000, icon
 
 // ---- Wait window 135: text 1028
+
+// ---- Directory chooser 1537: texts 5000 to 5003, icon 1017, path field 1003, tree 1121, drive
+// list 1001, OK 1, Cancel 2, Help 1000, hidden scratch list 1008 (its pictures: IDB_DRIVE_..., IDB_TREE_...)
+#define IDC_CHOOSER_DRIVES 1001     // the drive list (drop-down, owner-drawn)
+#define IDC_CHOOSER_SCRATCH 1008    // hidden, disabled: the subdirectory names as "[name]"
+#define IDC_CHOOSER_ICON 1017       // the icon beside the title text 5000
+#define IDC_CHOOSER_TREE 1121       // the tree of directories (owner-drawn list)

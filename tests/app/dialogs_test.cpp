@@ -833,7 +833,7 @@ TEST_F(WizardPage, APageThatCannotBeCreatedGivesMinusOneAndIsLogged)
     }
 }
 
-TEST_F(WizardPage, BrowseLeavesThePathAsTypedUntilTheChooserIsThere)
+TEST_F(WizardPage, BrowseStartsTheChooserAtThePathAsTypedAndCancelKeepsIt)
 {
     zevtest::CapturedLog log;
     SetPageEditText(2000, "C:\\Before");
@@ -841,13 +841,18 @@ TEST_F(WizardPage, BrowseLeavesThePathAsTypedUntilTheChooserIsThere)
     pages.Then([](HWND page) {
         SetDlgItemTextA(page, 2000, "D:\\Typed");
         Click(page, IDC_BROWSE);
+    });
+    pages.Then([](HWND chooser) {
+        EXPECT_EQ("D:\\Typed", Text(chooser, IDC_EDIT_THIRD));  // the chooser's start path
+        Click(chooser, IDC_CANCEL_PAGE);
+    });
+    pages.Then([](HWND page) {
         EXPECT_EQ("D:\\Typed", Text(page, 2000));
         Click(page, IDC_NEXT);
     });
     EXPECT_EQ(1, pages.Show(IDD_INSTALL_PATH));
     EXPECT_EQ(std::string("D:\\Typed"), GetPageEditText(2000));
-    EXPECT_EQ(std::string("D:\\Typed"), GetPageEditText(1003));  // the chooser's start path
-    EXPECT_TRUE(log.Contains("ChooseDirectory: not built yet")) << log.Text();
+    EXPECT_TRUE(log.Contains("ChooseDirectory 'D:\\Typed'")) << log.Text();
 }
 
 TEST_F(WizardPage, TheLogoAreaIsSubclassedAndSaysOnceThatItPaintsNothingYet)
