@@ -148,17 +148,19 @@ HBITMAP Stretched(HDC target, HBITMAP picture, SIZE from, SIZE to)
 
 // ---- The default picture
 
-// Three shapes on a plane of about 180 x 130 units: an arrow to the right, one to the left
-// below it (the two ways of the line) and a flash at the top right (the call).
+// Three shapes: an arrow to the right, one to the left below it (the two ways of the line) and
+// a flash at the top right (the call). They lie within 29..151 x 40..128 units: at the origin's
+// scale (about 181 units to the client width) that is the middle of the logo area's width, and
+// on the stage (scale 0.8 from 185 pixels left of the right edge) it ends above the CopyRight.
 struct Shape {
     const POINT* points;
     int count;
     COLORREF fill;
 };
-const POINT kArrowRight[7] = {{0, 15}, {105, 15}, {105, 0}, {145, 35}, {105, 70}, {105, 55}, {0, 55}};
-const POINT kArrowLeft[7] = {{180, 75}, {75, 75}, {75, 60}, {35, 95}, {75, 130}, {75, 115}, {180, 115}};
-const POINT kFlash[11] = {{150, 0}, {178, 0}, {166, 22}, {178, 22}, {160, 45}, {170, 45},
-                          {146, 72}, {153, 50}, {142, 50}, {152, 27}, {143, 27}};
+const POINT kArrowRight[7] = {{29, 50}, {100, 50}, {100, 40}, {128, 64}, {100, 88}, {100, 77}, {29, 77}};
+const POINT kArrowLeft[7] = {{151, 91}, {80, 91}, {80, 81}, {53, 105}, {80, 128}, {80, 118}, {151, 118}};
+const POINT kFlash[11] = {{131, 40}, {150, 40}, {142, 55}, {150, 55}, {138, 71}, {145, 71},
+                          {128, 89}, {133, 74}, {126, 74}, {132, 58}, {126, 58}};
 const Shape kShapes[3] = {
     {kArrowLeft, 7, RGB(255, 200, 0)},
     {kArrowRight, 7, RGB(72, 152, 255)},

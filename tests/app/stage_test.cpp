@@ -15,6 +15,7 @@
 #include "app/picture.h"
 #include "app/res/resource.h"
 #include "infra/environment.h"
+#include "infra/msglookup.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
@@ -327,6 +328,23 @@ TEST(StageMessages, Message1030GoesOnToTheCurrentDialogIfThereIsOne)
     SetCurrentDialog(nullptr);
 }
 
+TEST(StageMessages, F1OpensTheHelpWithMessage600)
+{
+    StageMedium medium("R3pci");
+    Stage stage("Title");
+    std::string helpText = "(no help dialog)";
+    RealPages pages;
+    pages.Then([&helpText](HWND help) {
+        char text[1024] = "";
+        GetDlgItemTextA(help, IDC_EDIT_PATH, text, sizeof text);
+        helpText = text;
+        PostMessageA(help, WM_COMMAND, IDC_NEXT, 0);
+    });
+    pages.Run([&stage] { return static_cast<int>(SendMessageA(stage.Get(), WM_HELP, 0, 0)); });
+    EXPECT_EQ(std::string(GetStringByID(600)), helpText);
+    SetCurrentDialog(nullptr);
+}
+
 // ---- The default picture
 
 TEST(StagePicture, PaintedForACardTypeExceptTheSerialLinkAndWithoutSubText)
@@ -359,8 +377,8 @@ TEST(StagePicture, TheRegionsAreKeptBetweenPaintsAndReleasedWithTheWindow)
     EXPECT_FALSE(DefaultPictureIsKept());
 }
 
-// The picture at (0, 0) is scaled to 0.64 of the width per 116 units: at 300 pixels it ends
-// left of 180 units x 1.655 = 298 and reaches beyond half of the width.
+// The picture at (0, 0) is scaled to 0.64 of the width per 116 units: at 300 pixels 1.655 per
+// unit, so the left arrow (53..151 x 81..128 units) lies within 88..250 x 134..212.
 TEST(StagePicture, AtTheOriginTheScaleFollowsTheClientWidth)
 {
     HWND window = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 300, 250, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -368,7 +386,9 @@ TEST(StagePicture, AtTheOriginTheScaleFollowsTheClientWidth)
     Canvas canvas(300, 250);
     PaintDefaultPicture(window, canvas.Dc(), {0, 0}, 5.0, false);
     EXPECT_TRUE(canvas.Holds({200, 0, 300, 250}, kPictureYellow));  // the left arrow's tail
-    EXPECT_FALSE(canvas.Holds({0, 230, 300, 250}, kPictureYellow));  // ends above 130 x 1.655
+    EXPECT_FALSE(canvas.Holds({0, 0, 300, 130}, kPictureYellow));    // starts below 81 units
+    EXPECT_FALSE(canvas.Holds({0, 216, 300, 250}, kPictureYellow));  // ends above 128 units
+    EXPECT_FALSE(canvas.Holds({255, 0, 300, 250}, kPictureYellow));  // and left of 151 units
     EXPECT_EQ(kGrey, canvas.At(2, 2));  // the outside stays as it was
     DestroyWindow(window);
     ReleaseDefaultPicture();

@@ -265,7 +265,7 @@ void ShootStage(const char* name, const std::function<void(Scenario&)>& prepare)
 {
     Scenario scenario("nt40");
     scenario.SetIniValue("Setup", "Language", "english");
-    scenario.SetIniValue("Setup", "CopyRight", "(c) ZEV Kommunikationstechnik");
+    scenario.SetIniValue("Setup", "CopyRight", "(C) 1998 ZEV");  // fits beside the picture
     prepare(scenario);
     scenario.ExpectPage(IDD_WELCOME, [name](HWND page) {
         Sleep(300);
