@@ -1,5 +1,7 @@
 #pragma once
-// The full-screen main window: the stage behind the wizard's pages.
+// The full-screen main window: the stage behind the wizard's pages. A shaded background of 64
+// blue bands, the product title in large shadowed letters, the sub text below it, the CopyRight
+// text and the default picture in the lower right corner.
 
 #include <windows.h>
 
@@ -16,3 +18,19 @@ HWND CreateMainWindow(const char* title, const char* subText, HINSTANCE instance
 // The dialog that message 1030 brings to the front (the current page), or null.
 void SetCurrentDialog(HWND dialog);
 HWND GetCurrentDialog();
+
+// The title font's height for a title of this length: 50 below 34 characters, 45 at 34, 40
+// above. The stage fixes it by the first title it paints.
+int TitleHeightForLength(size_t length);
+// The title font's height as fixed by the first painted title; 0 before.
+int StageTitleHeight();
+// Whether a display with these capabilities gets the stage's logical palette: a palette
+// display with more than 128 entries free of the reserved ones.
+bool PaletteIsWanted(int rasterCaps, int paletteSize, int reservedEntries);
+
+// Test seams: the stage's texts as they are now, and the forgetting of the fonts that are
+// otherwise fixed for the whole run.
+const char* StageTitle();
+const char* StageSubText();
+const char* StageCopyRight();
+void ForgetStageFonts();

@@ -855,29 +855,24 @@ TEST_F(WizardPage, BrowseStartsTheChooserAtThePathAsTypedAndCancelKeepsIt)
     EXPECT_TRUE(log.Contains("ChooseDirectory 'D:\\Typed'")) << log.Text();
 }
 
-TEST_F(WizardPage, TheLogoAreaIsSubclassedAndSaysOnceThatItPaintsNothingYet)
+TEST_F(WizardPage, TheLogoAreaIsSubclassedAndOpeningAPageReleasesTheDefaultPicture)
 {
     zevtest::CapturedLog log;
-    ForgetNotBuiltNotes();
-    for (int visit = 0; visit < 2; ++visit) {
-        RealPages pages;
-        pages.Then([](HWND page) {
-            HWND area = GetDlgItem(page, IDC_LOGO_AREA);
-            EXPECT_EQ(reinterpret_cast<LONG_PTR>(LogoAreaProc), GetWindowLongPtrA(area, GWLP_WNDPROC));
-            InvalidateRect(area, nullptr, TRUE);
-            UpdateWindow(area);
-            Click(page, IDC_NEXT);
-        });
-        EXPECT_EQ(1, pages.Show(IDD_WELCOME));
-    }
-    std::string text = log.Text();
-    EXPECT_NE(std::string::npos, text.find("SubClassing!!!"));
-    size_t first = text.find("LogoAreaProc (the logo and the default picture): not built yet");
-    ASSERT_NE(std::string::npos, first) << text;
-    EXPECT_EQ(std::string::npos, text.find("LogoAreaProc", first + 1)) << text;
-    first = text.find("ReleaseDefaultPicture: not built yet");
-    ASSERT_NE(std::string::npos, first) << text;
-    EXPECT_EQ(std::string::npos, text.find("ReleaseDefaultPicture", first + 1)) << text;
+    Info().m_SetupCardType = 0;  // the logo area paints nothing: only the page can release
+    // A picture painted before the page (the main window's) keeps its regions until a page opens.
+    HDC memory = CreateCompatibleDC(nullptr);
+    PaintDefaultPicture(nullptr, memory, {10, 10}, 1.0, false);
+    DeleteDC(memory);
+    ASSERT_TRUE(DefaultPictureIsKept());
+    RealPages pages;
+    pages.Then([](HWND page) {
+        HWND area = GetDlgItem(page, IDC_LOGO_AREA);
+        EXPECT_EQ(reinterpret_cast<LONG_PTR>(LogoAreaProc), GetWindowLongPtrA(area, GWLP_WNDPROC));
+        EXPECT_FALSE(DefaultPictureIsKept());
+        Click(page, IDC_NEXT);
+    });
+    EXPECT_EQ(1, pages.Show(IDD_WELCOME));
+    EXPECT_TRUE(log.Contains("SubClassing!!!")) << log.Text();
 }
 
 // ---- Colours and the cursor

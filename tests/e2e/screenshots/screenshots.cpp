@@ -1,14 +1,16 @@
 // Takes pictures of every page of the real setup.exe, in German and in English: the wizard is
 // walked as the end-to-end tests walk it, and each page, once shown and painted, is copied from
 // the screen into a BMP file named like "en-117-controller.bmp" in C:\zevshots (the script
-// scripts/screenshots.sh turns them into PNG files for docs/screenshots). Not a test of the
-// suite: the script builds and runs it on a display of its own.
+// scripts/screenshots.sh turns them into PNG files for docs/screenshots). The whole screen
+// with the stage behind the welcome page goes into "stage-*.bmp" (docs/stage). Not a test of
+// the suite: the script builds and runs it on a display of its own.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,6 +217,102 @@ void ShootComPort(const Shooter& shooter)
     scenario.Answer(IDYES);
     SetupRun run = scenario.Run("");
     EXPECT_FALSE(run.timedOut);
+}
+
+// ---- The stage: the main window with the logo windows and the welcome page in front
+
+// A 24-bit bitmap file of width x height, each pixel's colour (0xRRGGBB) from pixel(x, y).
+void WriteBitmapFile(const std::string& path, int width, int height, const std::function<unsigned(int, int)>& pixel)
+{
+    int stride = (width * 3 + 3) & ~3;
+    std::vector<unsigned char> rows(static_cast<size_t>(stride) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            unsigned colour = pixel(x, height - 1 - y);  // rows bottom-up
+            unsigned char* at = &rows[static_cast<size_t>(y * stride + x * 3)];
+            at[0] = colour & 0xFF;
+            at[1] = (colour >> 8) & 0xFF;
+            at[2] = (colour >> 16) & 0xFF;
+        }
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(rows.size());
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char*>(&header), sizeof header);
+    bytes.append(rows.begin(), rows.end());
+    zevtest::WriteFile(path, bytes);
+}
+
+// A medium's own logo for the logo area: a yellow ring round a blue disc on white, the white
+// being what a transparent logo leaves out.
+unsigned RingLogo(int x, int y)
+{
+    int dx = x - 40, dy = y - 40, d = dx * dx + dy * dy;
+    if (d <= 22 * 22) return 0x1848C0;
+    if (d <= 34 * 34) return 0xF8C020;
+    return 0xFFFFFF;
+}
+
+// The whole screen while the welcome page of a setup of the medium (prepared by prepare) is up.
+void ShootStage(const char* name, const std::function<void(Scenario&)>& prepare)
+{
+    Scenario scenario("nt40");
+    scenario.SetIniValue("Setup", "Language", "english");
+    scenario.SetIniValue("Setup", "CopyRight", "(C) 1998 ZEV");  // fits beside the picture
+    prepare(scenario);
+    scenario.ExpectPage(IDD_WELCOME, [name](HWND page) {
+        Sleep(300);
+        std::string path = std::string(kShotDir) + "\\stage-" + name + ".bmp";
+        EXPECT_TRUE(SaveWindowPicture(GetDesktopWindow(), path)) << path;
+        zevtest::ClickControl(page, IDC_CANCEL_PAGE);
+    });
+    scenario.Answer(IDYES);
+    SetupRun run = scenario.Run("");
+    EXPECT_FALSE(run.timedOut);
+}
+
+void ShootStages()
+{
+    // Product titles of 20 and of 40 characters (the title font takes 50 and 40 pixels).
+    ShootStage("title20", [](Scenario& s) {
+        s.SetIniValue("Setup", "CardType", "R3pci");
+        s.SetIniValue("Setup", "MainText", "ZEV ISDN R3 PCI Card");
+    });
+    ShootStage("title40", [](Scenario& s) {
+        s.SetIniValue("Setup", "CardType", "R3pci");
+        s.SetIniValue("Setup", "MainText", "ZEV ISDN Controller R3 PCI under Windows");
+    });
+    // The serial link: no default picture on the stage or in the logo area.
+    ShootStage("serial", [](Scenario& s) { s.SetIniValue("Setup", "CardType", "GSMserial"); });
+    // The medium's logo file, stretched over the logo area and transparent.
+    ShootStage("logo", [](Scenario& s) {
+        s.SetIniValue("Setup", "CardType", "R3usb");
+        WriteBitmapFile(s.MediumDir() + "zevlogo.bmp", 81, 81, RingLogo);
+        s.SetIniValue("Setup", "Logo", "zevlogo.bmp");
+        s.SetIniValue("Setup", "Stretch", "1");
+        s.SetIniValue("Setup", "Transparent", "1");
+    });
+    // A logo file that cannot be loaded: bitmap 142 takes its place.
+    ShootStage("logo-missing", [](Scenario& s) {
+        s.SetIniValue("Setup", "CardType", "R3pci");
+        zevtest::WriteFile(s.MediumDir() + "zevlogo.bmp", "not a bitmap");
+        s.SetIniValue("Setup", "Logo", "zevlogo.bmp");
+        s.SetIniValue("Setup", "Stretch", "0");
+        s.SetIniValue("Setup", "Transparent", "0");
+    });
+}
+
+TEST(StageScreenshots, TheStageBehindTheWelcomePage)
+{
+    CreateDirectoryA(kShotDir, nullptr);
+    ShootStages();
 }
 
 class Screenshots : public ::testing::TestWithParam<Language> {};
