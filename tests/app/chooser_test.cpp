@@ -17,6 +17,7 @@
 #include "infra/msglookup.h"
 #include "infra/safeformat.h"
 #include "realpages.h"
+#include "chooserhelpers.h"
 #include "support/testmedium.h"
 #include "support/testutil.h"
 
@@ -28,20 +29,9 @@ using zevtest::Text;
 
 namespace {
 
-std::string Message(int id) { return GetStringByID(static_cast<unsigned>(id)); }
-
-std::string MessageWith(int id, const std::string& argument)
-{
-    char text[1024];
-    FormatMessageArgs(text, sizeof text, GetStringByID(static_cast<unsigned>(id)), {argument.c_str()});
-    return text;
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+using zevtest::chooser::Lower;
+using zevtest::chooser::Message;
+using zevtest::chooser::MessageWith;
 
 std::string WithoutSlash(const std::string& path)
 {
@@ -79,18 +69,7 @@ protected:
     }
     ~ChooserDialog() override { SetCurrentDirectoryA(m_OldDirectory.c_str()); }
     std::string Path(const std::string& relative) const { return m_Dir.Path() + relative; }
-    void MakeDirs(const std::string& relative) const
-    {
-        std::string path = m_Dir.Path();
-        size_t start = 0;
-        while (start <= relative.size()) {
-            size_t end = relative.find('\\', start);
-            if (end == std::string::npos) end = relative.size();
-            path += relative.substr(start, end - start) + "\\";
-            CreateDirectoryA(path.c_str(), nullptr);
-            start = end + 1;
-        }
-    }
+    void MakeDirs(const std::string& relative) const { zevtest::chooser::MakeDirsBelow(m_Dir.Path(), relative); }
     int Choose(RealPages& pages)
     {
         return pages.Run([] { return ChooseDirectory(nullptr); });
