@@ -15,7 +15,7 @@ namespace {
 using zevtest::LinkFields;
 using zevtest::ReadLinkWithLnkinfo;
 
-struct LinkSpec {
+struct WantedLink {
     const char* name;
     std::string path, arguments, workingDirectory, iconLocation;
     int iconIndex;
@@ -33,19 +33,19 @@ private:
     bool m_Ok;
 };
 
-// Writes the link with the fields that the spec sets (an empty text is not set).
-bool WriteLink(const std::string& file, const LinkSpec& spec)
+// Writes the link with the wanted fields (an empty text is not set).
+bool WriteLink(const std::string& file, const WantedLink& wanted)
 {
     IShellLinkA* link = nullptr;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                 reinterpret_cast<void**>(&link))))
         return false;
     bool ok = true;
-    if (!spec.path.empty()) ok = ok && SUCCEEDED(link->SetPath(spec.path.c_str()));
-    if (!spec.arguments.empty()) ok = ok && SUCCEEDED(link->SetArguments(spec.arguments.c_str()));
-    if (!spec.workingDirectory.empty()) ok = ok && SUCCEEDED(link->SetWorkingDirectory(spec.workingDirectory.c_str()));
-    if (!spec.iconLocation.empty()) ok = ok && SUCCEEDED(link->SetIconLocation(spec.iconLocation.c_str(), spec.iconIndex));
-    if (!spec.description.empty()) ok = ok && SUCCEEDED(link->SetDescription(spec.description.c_str()));
+    if (!wanted.path.empty()) ok = ok && SUCCEEDED(link->SetPath(wanted.path.c_str()));
+    if (!wanted.arguments.empty()) ok = ok && SUCCEEDED(link->SetArguments(wanted.arguments.c_str()));
+    if (!wanted.workingDirectory.empty()) ok = ok && SUCCEEDED(link->SetWorkingDirectory(wanted.workingDirectory.c_str()));
+    if (!wanted.iconLocation.empty()) ok = ok && SUCCEEDED(link->SetIconLocation(wanted.iconLocation.c_str(), wanted.iconIndex));
+    if (!wanted.description.empty()) ok = ok && SUCCEEDED(link->SetDescription(wanted.description.c_str()));
     IPersistFile* persist = nullptr;
     if (ok && SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
         std::wstring wide(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, file.c_str(), -1, nullptr, 0)), L'\0');
@@ -65,23 +65,23 @@ TEST(LnkinfoSupport, ReadsBackWhatTheShellLinkObjectWrote)
     zevtest::ScratchDir dir;
     dir.Write("prog.exe", "not a program, only bytes for the link to point at");
     const std::string program = dir.File("prog.exe");
-    const LinkSpec cases[] = {
+    const WantedLink cases[] = {
         {"every field.lnk", program, "-a \"two words\" /x", dir.Path(), program, 2, "The \xfc" "bung: a description"},
         {"only a path.lnk", program, "", "", "", 0, ""},
         {"missing target.lnk", "C:\\nowhere\\gone.exe", "/load", "C:\\nowhere", "C:\\ZEV\\icons.dll", 10, ""},
     };
-    for (const LinkSpec& spec : cases) {
-        SCOPED_TRACE(spec.name);
-        ASSERT_TRUE(WriteLink(dir.File(spec.name), spec));
-        LinkFields read = ReadLinkWithLnkinfo(dir.File(spec.name));
+    for (const WantedLink& wanted : cases) {
+        SCOPED_TRACE(wanted.name);
+        ASSERT_TRUE(WriteLink(dir.File(wanted.name), wanted));
+        LinkFields read = ReadLinkWithLnkinfo(dir.File(wanted.name));
         SCOPED_TRACE(read.raw);
         EXPECT_TRUE(read.read);
-        EXPECT_EQ(spec.path, read.localPath);
-        EXPECT_EQ(spec.arguments, read.arguments);
-        EXPECT_EQ(spec.workingDirectory, read.workingDirectory);
-        EXPECT_EQ(spec.iconLocation, read.iconLocation);
-        EXPECT_EQ(spec.iconIndex, read.iconIndex);
-        EXPECT_EQ(spec.description, read.description);
+        EXPECT_EQ(wanted.path, read.localPath);
+        EXPECT_EQ(wanted.arguments, read.arguments);
+        EXPECT_EQ(wanted.workingDirectory, read.workingDirectory);
+        EXPECT_EQ(wanted.iconLocation, read.iconLocation);
+        EXPECT_EQ(wanted.iconIndex, read.iconIndex);
+        EXPECT_EQ(wanted.description, read.description);
     }
 }
 
