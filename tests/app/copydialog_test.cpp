@@ -399,19 +399,7 @@ int RealEngineThenCancelAtTheSecond(HWND dialog, const CObjEntry* entry, bool vi
     return CopyFileEx(dialog, entry, viaTemporary);
 }
 
-std::vector<std::string> FilesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using zevtest::FilesIn;
 
 TEST_F(CopyDialog, CancelInTheMiddleLeavesTheCopiedFilesWholeAndNoOtherFile)
 {

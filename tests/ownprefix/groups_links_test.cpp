@@ -51,20 +51,7 @@ std::string CommonPrograms() { return ShellFolder(HKEY_LOCAL_MACHINE, "Common Pr
 std::string UserStartup() { return ShellFolder(HKEY_CURRENT_USER, "Startup"); }
 std::string CommonStartup() { return ShellFolder(HKEY_LOCAL_MACHINE, "Common Startup"); }
 
-// The file names in a folder, sorted.
-std::vector<std::string> FilesIn(const std::string& dir)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using zevtest::FilesIn;
 
 void Touch(const std::string& path) { zevtest::WriteFile(path, "x"); }
 

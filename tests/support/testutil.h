@@ -44,6 +44,8 @@ void WriteFile(const std::string& path, const std::string& content);
 bool PathExists(const std::string& path);
 void RemoveTree(const std::string& path);
 std::vector<std::string> SplitLines(const std::string& text);  // without line ends
+// The names of the files in folder (with or without final backslash), not its subfolders, sorted.
+std::vector<std::string> FilesIn(const std::string& folder);
 
 // The debug log of the test, written into a scratch file; Text() reads what was written so far.
 class CapturedLog {

@@ -90,20 +90,7 @@ void PlaceItem(const std::string& folder, const std::string& linkFile)
     zevtest::WriteFile(folder + "\\" + linkFile, "an item placed by the test\r\n");
 }
 
-// The names of the files in a folder (not its subfolders), sorted.
-std::vector<std::string> FilesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using zevtest::FilesIn;
 
 // The files the group folder must hold, sorted.
 std::vector<std::string> LinkFilesOf(const std::vector<ExpectedItem>& items)
