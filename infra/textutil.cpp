@@ -104,9 +104,13 @@ bool AppendText(char* dst, size_t size, const char* src)
 bool FormatText(char* dst, size_t size, const char* format, ...)
 {
     if (!dst || size == 0) return false;
+    if (!format) {
+        dst[0] = '\0';
+        return true;
+    }
     va_list args;
     va_start(args, format);
-    int n = vsnprintf(dst, size, format ? format : "", args);
+    int n = vsnprintf(dst, size, format, args);
     va_end(args);
     if (n < 0) {
         dst[0] = '\0';

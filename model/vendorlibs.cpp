@@ -15,6 +15,7 @@
 #include "model/controllerinfo.h"
 #include "model/ctrlregistry.h"
 #include "model/ctrltypes.h"
+#include "model/paramlist.h"
 #include "model/regfields.h"
 #include "standins/include/zevvendor.h"
 #include "registry/regaccess.h"
@@ -77,37 +78,16 @@ void SetText(char* text, size_t size, const char* value)
     if (strlen(value) >= size) DebugLog().PrintLine("CCI Fehlertext gek\xfcrzt");
 }
 
-// The protocol number of a ":PROTOCOL" parameter ("DSS1 0", "NI1 3"): its last character when
-// that is a digit of a D-channel protocol standing on its own. A digit that ends the protocol's
-// name ("DSS1", "1TR6") is no number: read as one, "DSS1" would become CT1.
-int ProtocolOfParameter(const char* value)
+// The protocol, SPIDs and directory numbers of the record from the controller's parameter list.
+void KeepParameters(const char* list, CurrentCard& record)
 {
-    size_t n = strlen(value);
-    char last = n ? value[n - 1] : '\0';
-    bool ownToken = n == 1 || (n > 1 && (value[n - 2] == ' ' || value[n - 2] == '\t'));
-    return ownToken && last >= '0' && last <= '7' ? last - '0' : ProtoNone;
-}
-
-void ReadParameters(const char* list, CurrentCard& record)
-{
-    if (!list) return;
-    for (const char* name = list; *name;) {
-        const char* value = name + strlen(name) + 1;
-        if (strchr(name, ':')) {
-            // ":SPID" is part of ":SPID2" and ":DN" of ":DN2": the longer names are tested first.
-            if (strstr(name, ":PROTOCOL"))
-                record.Protocol = ProtocolOfParameter(value);
-            else if (strstr(name, ":SPID2"))
-                CopyText(record.SPID2, sizeof record.SPID2, value);
-            else if (strstr(name, ":SPID"))
-                CopyText(record.SPID, sizeof record.SPID, value);
-            else if (strstr(name, ":DN2"))
-                CopyText(record.DN2, sizeof record.DN2, value);
-            else if (strstr(name, ":DN"))
-                CopyText(record.DN, sizeof record.DN, value);
-        }
-        name = value + strlen(value) + 1;
-    }
+    ControllerParameters parameters;
+    ReadParameterList(list, &parameters);
+    if (parameters.hasProtocol) record.Protocol = parameters.protocol;
+    if (parameters.hasSPID2) CopyText(record.SPID2, sizeof record.SPID2, parameters.SPID2);
+    if (parameters.hasSPID) CopyText(record.SPID, sizeof record.SPID, parameters.SPID);
+    if (parameters.hasDN2) CopyText(record.DN2, sizeof record.DN2, parameters.DN2);
+    if (parameters.hasDN) CopyText(record.DN, sizeof record.DN, parameters.DN);
 }
 
 }  // namespace
@@ -194,7 +174,7 @@ void CControllerInfo::ReadRecord(int index, const ZevCtrlEntry* entry, int bus)
     if (entry->disabled) record.State = StateDisabled;
     record.ServerProtocol = ProtoNone;
     ReadInfFileName(&record, bus);
-    if (entry->params) ReadParameters(entry->params->list, record);
+    if (entry->params) KeepParameters(entry->params->list, record);
 }
 
 bool CControllerInfo::IsAutoCompressSet(const char* ctrlName)

@@ -10,6 +10,7 @@ packages=(
   mscompress                                       # makes compressed (SZDD) files for the medium and tests
   liblnk-utils                                     # lnkinfo: reads the written shortcuts back in the tests
   python3                                          # turns the screenshots into PNG files (scripts/screenshots.sh)
+  clang-14 libclang-rt-14-dev llvm-14              # the fuzzers: libFuzzer and the sanitizer runtimes, coverage reports
 )
 
 missing=()

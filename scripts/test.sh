@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the 64-bit Windows build and its tests under Wine,
-# the 32-bit compile check, and the portable parsers natively under the sanitizers.
+# the 32-bit compile check, the portable parsers natively under the sanitizers, and the fuzz
+# targets of the readers of outside input, briefly.
 # Ends with CTest's summary; exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,6 +20,16 @@ if [ -f "$root/tests/native/CMakeLists.txt" ]; then
   cmake -S "$root/tests/native" -B "$build-native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
   cmake --build "$build-native" -j"$jobs" >/dev/null
   (cd "$build-native" && ctest --output-on-failure -j"$jobs" | tail -n 3)
+fi
+
+if [ -d "$root/tests/fuzz" ]; then
+  # Every reader of outside input as a libFuzzer target: each replays its corpus (seeds and
+  # earlier findings) and mutates for a few seconds from a fixed seed (scripts/fuzz.sh runs longer).
+  echo "== fuzz targets, briefly"
+  CC=clang-14 CXX=clang++-14 cmake -S "$root/tests/native" -B "$build-fuzz" -DZEV_FUZZ=ON \
+        -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake --build "$build-fuzz" -j"$jobs" >/dev/null
+  (cd "$build-fuzz" && ctest --output-on-failure -j"$jobs" | tail -n 3)
 fi
 
 echo "== 64-bit Windows build"

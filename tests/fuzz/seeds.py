@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets (tests/fuzz/corpus/<target>/) from the demo
+medium and the test fixtures: small, real inputs from which the fuzzers start.
+
+    tests/fuzz/seeds.py [packer]
+
+packer: the build's message table packer (zevpack, a host program), for the packed seeds;
+without it only the plain seeds are written. Run it again after the medium's files change.
+"""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+here = os.path.dirname(os.path.abspath(__file__))
+root = os.path.normpath(os.path.join(here, '..', '..'))
+corpus = os.path.join(here, 'corpus')
+
+
+def read(path):
+    with open(os.path.join(root, path), 'rb') as f:
+        return f.read()
+
+
+def write(target, name, data):
+    folder = os.path.join(corpus, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), 'wb') as f:
+        f.write(data)
+
+
+def text_arg(text):
+    """A text as FuzzedDataProvider's ConsumeRandomLengthString reads it: backslashes doubled,
+    ended by a backslash and another character."""
+    return text.replace(b'\\', b'\\\\') + b'\\ '
+
+
+def table_excerpt(lines_per_section=24):
+    """The head of each section of the medium's message table: every form of its grammar, small."""
+    out, count = [], 0
+    for line in read('medium/zevstr.txt').splitlines(keepends=True):
+        if line.startswith(b'['):
+            count = 0
+        if count < lines_per_section:
+            out.append(line)
+        count += 1
+    return b''.join(out)
+
+
+def pack(packer, data):
+    with tempfile.TemporaryDirectory() as tmp:
+        source, packed = os.path.join(tmp, 'in.txt'), os.path.join(tmp, 'out.bin')
+        with open(source, 'wb') as f:
+            f.write(data)
+        subprocess.run([packer, source, packed], check=True, stdout=subprocess.DEVNULL)
+        with open(packed, 'rb') as f:
+            return f.read()
+
+
+def resource_list(descriptors):
+    """A resource list of one full descriptor holding the given partial descriptors."""
+    full = struct.pack('<IIHHI', 5, 0, 1, 1, len(descriptors)) + b''.join(descriptors)
+    return struct.pack('<I', 1) + full
+
+
+def port(start, length, share=1):
+    return struct.pack('<BBHQI', 1, share, 0, start, length)
+
+
+def interrupt(level, share=1):
+    return struct.pack('<BBHIII', 2, share, 0, level, level, 0xffffffff)
+
+
+def main():
+    packer = sys.argv[1] if len(sys.argv) > 1 else None
+    excerpt = table_excerpt()
+
+    write('strtable', 'medium_english.txt', b'\x01' + excerpt)
+    write('strtable', 'medium_deutsch.txt', b'\x00' + excerpt)
+    write('strtable', 'fixture_table.txt', b'\x01' + read('tests/data/strtable/table.txt')[:4096])
+    write('packedfile', 'plain_escapes.txt', b'[indy]\n1 "a\\^e\\\\b\\"c" 1 2 ; x\n"\\n more"\r\nlong \\\nline\n')
+    write('bytepair', 'table_lines.txt', excerpt[:1024])
+    if packer:
+        write('strtable', 'medium_packed.bin', b'\x01' + pack(packer, excerpt))
+        write('packedfile', 'medium_packed.bin', pack(packer, excerpt))
+
+    write('resdecode', 'port_and_interrupt.bin', resource_list([port(0x300, 8), interrupt(10, 3)]))
+    write('resdecode', 'two_full.bin', struct.pack('<I', 2) + resource_list([port(0x2e8, 8)])[4:] +
+          resource_list([interrupt(5), port(0xd000, 0x20)])[4:])
+
+    write('paramlist', 'r3pci.bin', b'\0'.join([
+        b'Ctrl1:PROTOCOL', b'DSS1 6', b'Ctrl1:SPID', b'0123', b'Ctrl1:SPID2', b'4567',
+        b'Ctrl1:DN', b'555', b'Ctrl1:DN2', b'556', b'Mode', b'1', b'', b'']))
+
+    inf, ini = read('medium/r3pciset.inf'), read('medium/setup.ini')
+    write('sectionlists', 'inf_files.bin', text_arg(b'ZEV.Files,R3pci.KeepFiles') + text_arg(b'R3pci') + inf)
+    write('sectionlists', 'setup_copy_list.bin',
+          text_arg(b'Drv,WinSys32,Win,Firmware,Programs') + text_arg(b'Win') + ini)
+    write('sectionlists', 'setup_card_type.bin', text_arg(b'R3pci') + text_arg(b'R3') + ini)
+
+    integers = struct.pack('<IiBB', 7, -1, 1, 2)  # read from the end: size, number, codes
+    for name, fmt in [('insert', b'Setup installiert %s in %s.'), ('numbers', b'Fehler %d (%04u, %x) %% %c %ls'),
+                      ('escapes', b'a\\^e\\nb\\"c\\\\d')]:
+        write('msgformat', name + '.bin', text_arg(b'C:\\ZEV\\ISDN') + text_arg(fmt) + integers)
+
+    # texts: the two texts from the front, the Program Manager's answer, then the numbers read
+    # from the end (output size, character width, width, two-byte code page).
+    numbers = b'\x00\x40\x03\x01\x50\x01'
+    write('texts', 'wrap.bin', text_arg(b'Setup kopiert jetzt die Dateien.\r\nBitte warten Sie.') +
+          text_arg(b'SEPARATOR') + b'ZEV ISDN,zevisdn.grp,3,1' + numbers)
+    write('texts', 'progman.bin', text_arg(b'[AddItem("%s","%s",%s,%d)]') +
+          text_arg(b'C:\\ZEV\\ISDN\\zevmon.exe') + b'Autostart,autostart.grp,0' + numbers)
+
+    write('paths', 'install_dir.bin', text_arg(b'Programme') +
+          text_arg(b'C:\\ZEV\\ISDN\\Programme\\..\\Treiber\\') + b'\x01\x02\x00\x01')
+    write('paths', 'two_byte.bin', text_arg(b'\x83\x5c') + text_arg(b'C:\\\x83\x5c\\x\x81') + b'\x01\x03\xff\x00')
+
+
+if __name__ == '__main__':
+    main()
