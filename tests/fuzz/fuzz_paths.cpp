@@ -15,14 +15,27 @@
 
 namespace {
 
+// A helper that reports a result that does not fit must leave its text as it was.
+void ExpectUnchangedOnFailure(bool done, const char* before, const char* after)
+{
+    if (!done && strcmp(before, after) != 0) abort();
+}
+
 void InPlaceHelpers(const std::string& a, const std::string& b, size_t room, char c)
 {
     fuzz::ExactBuffer path(room, a);
     if (room) AddBackslash(path.Get(), path.Size());
     fuzz::ExactBuffer doubled(room, a);
-    if (room) DoubleBackslashes(doubled.Get(), doubled.Size());
+    if (room) {
+        std::string before = doubled.Get();
+        ExpectUnchangedOnFailure(DoubleBackslashes(doubled.Get(), doubled.Size()), before.c_str(), doubled.Get());
+    }
     fuzz::ExactBuffer prefixed(room, a);
-    if (room) PrefixTokens(prefixed.Get(), prefixed.Size(), b.c_str(), "-");
+    if (room) {
+        std::string before = prefixed.Get();
+        ExpectUnchangedOnFailure(PrefixTokens(prefixed.Get(), prefixed.Size(), b.c_str(), "-"), before.c_str(),
+                                 prefixed.Get());
+    }
 
     std::string work = a;
     CutTrailingChar(&work[0], c);
@@ -40,14 +53,15 @@ void InPlaceHelpers(const std::string& a, const std::string& b, size_t room, cha
     GetDirPart(&forDir[0], nullptr, 0);
 
     fuzz::ExactBuffer copy(room);
-    CopyText(copy.Get(), copy.Size(), a.c_str());
+    if (CopyText(copy.Get(), copy.Size(), a.c_str()) != (a.size() < room)) abort();
     AppendText(copy.Get(), copy.Size(), b.c_str());
 }
 
 void Joins(const std::string& a, const std::string& b, size_t room, int n)
 {
     fuzz::ExactBuffer joined(room);
-    JoinPath(a.c_str(), b.c_str(), joined.Get(), joined.Size());
+    const char* path = JoinPath(a.c_str(), b.c_str(), joined.Get(), joined.Size());
+    if (room && !path && joined.Get()[0] != '\0') abort();  // no path: the buffer is empty
     JoinPathNoBlanks(a.c_str(), b.c_str(), joined.Get(), joined.Size());
     JoinPath(a.c_str(), b.c_str());
     BlankJoin(a.c_str(), b.c_str());
@@ -80,9 +94,15 @@ void Chooser(const std::string& a, const std::string& b, size_t room, int n)
     FirstSubdirectoryEntry(tree);
 
     fuzz::ExactBuffer target(room);
-    ResolveTreeTarget(a.c_str(), b.c_str(), n, target.Get(), target.Size());
+    if (room && !ResolveTreeTarget(a.c_str(), b.c_str(), n, target.Get(), target.Size()) && target.Get()[0] != '\0')
+        abort();  // no target: empty
     std::string work = a;
-    while (DropLastComponent(&work[0])) {
+    for (;;) {
+        std::string before = work.c_str();
+        bool dropped = DropLastComponent(&work[0]);
+        ExpectUnchangedOnFailure(dropped, before.c_str(), work.c_str());
+        if (!dropped) break;
+        if (strlen(work.c_str()) >= before.size()) abort();  // each step makes the path shorter
     }
     work = a;
     ShortenToParent(&work[0]);

@@ -40,10 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     BuildCopyStatusText(status.Get(), status.Size(), b.c_str(), a.c_str(), a.c_str(), b.c_str());
 
     fuzz::ExactBuffer command(kProgmanCommandSize);
-    BuildProgmanCommand(command.Get(), a.c_str(), {b.c_str(), b.c_str(), 3, b.c_str()});
+    bool built = BuildProgmanCommand(command.Get(), a.c_str(), {b.c_str(), b.c_str(), 3, b.c_str()});
+    if (!built && command.Get()[0] != '\0') abort();  // nothing of a command that cannot be sent
 
     fuzz::ExactBuffer reply(answer.size(), std::string());
     if (!answer.empty()) memcpy(reply.Get(), answer.data(), answer.size());  // no terminating zero
-    ParseProgmanItemCount(reply.Get(), answer.size());
+    if (ParseProgmanItemCount(reply.Get(), answer.size()) < -1) abort();
     return 0;
 }
