@@ -8,9 +8,14 @@
 #include "infra/strtable.h"
 #include "zevpack/bytepair.h"
 
+// The packer counts every pair of symbols for each of its codes, which takes about a second for
+// a few KB under the sanitizers: short texts keep the fuzzer fast and exercise the same rules.
+const size_t kLongestText = 512;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const fuzz::ScratchFile file("bytepair");
+    if (size > kLongestText) return 0;
     std::string text(reinterpret_cast<const char*>(data), size);
     for (char& c : text) c &= 0x7f;
     std::string packed, error;

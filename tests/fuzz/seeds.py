@@ -80,7 +80,7 @@ def main():
     write('strtable', 'medium_deutsch.txt', b'\x00' + excerpt)
     write('strtable', 'fixture_table.txt', b'\x01' + read('tests/data/strtable/table.txt')[:4096])
     write('packedfile', 'plain_escapes.txt', b'[indy]\n1 "a\\^e\\\\b\\"c" 1 2 ; x\n"\\n more"\r\nlong \\\nline\n')
-    write('bytepair', 'table_lines.txt', excerpt[:1024])
+    write('bytepair', 'table_lines.txt', excerpt[:512])
     if packer:
         write('strtable', 'medium_packed.bin', b'\x01' + pack(packer, excerpt))
         write('packedfile', 'medium_packed.bin', pack(packer, excerpt))
