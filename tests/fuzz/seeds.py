@@ -58,6 +58,17 @@ def pack(packer, data):
             return f.read()
 
 
+def packed_image(pairs, text):
+    """A packed image by hand: the head byte, the pairs, then the text with its codes."""
+    return bytes([128 + len(pairs)]) + b''.join(bytes(p) for p in pairs) + text
+
+
+def nested_too_deep():
+    """Pair k stands for pair k - 1 and a letter: code 128 + 19 needs 20 pending bytes."""
+    pairs = [(ord('a'), ord('b'))] + [(128 + k - 1, ord('c')) for k in range(1, 20)]
+    return packed_image(pairs, b'[indy]\n1 "' + bytes([128 + 19]) + b'"\n')
+
+
 def resource_list(descriptors):
     """A resource list of one full descriptor holding the given partial descriptors."""
     full = struct.pack('<IIHHI', 5, 0, 1, 1, len(descriptors)) + b''.join(descriptors)
@@ -81,6 +92,8 @@ def main():
     write('strtable', 'fixture_table.txt', b'\x01' + read('tests/data/strtable/table.txt')[:4096])
     write('packedfile', 'plain_escapes.txt', b'[indy]\n1 "a\\^e\\\\b\\"c" 1 2 ; x\n"\\n more"\r\nlong \\\nline\n')
     write('bytepair', 'table_lines.txt', excerpt[:512])
+    write('packedfile', 'nested_too_deep.bin', nested_too_deep())
+    write('strtable', 'nested_too_deep.bin', b'\x01' + nested_too_deep())
     if packer:
         write('strtable', 'medium_packed.bin', b'\x01' + pack(packer, excerpt))
         write('packedfile', 'medium_packed.bin', pack(packer, excerpt))
@@ -109,6 +122,8 @@ def main():
     numbers = b'\x00\x40\x03\x01\x50\x01'
     write('texts', 'wrap.bin', text_arg(b'Setup kopiert jetzt die Dateien.\r\nBitte warten Sie.') +
           text_arg(b'SEPARATOR') + b'ZEV ISDN,zevisdn.grp,3,1' + numbers)
+    long_text = b' '.join([b'Der Treiber des Controllers wird jetzt gestartet.'] * 8)
+    write('texts', 'long_text.bin', text_arg(long_text) + text_arg(b'SEPARATOR') + b'x,y,12' + numbers)
     write('texts', 'progman.bin', text_arg(b'[AddItem("%s","%s",%s,%d)]') +
           text_arg(b'C:\\ZEV\\ISDN\\zevmon.exe') + b'Autostart,autostart.grp,0' + numbers)
 

@@ -242,6 +242,27 @@ TEST(NativeStringTable, RandomPairTablesEndWithAReason)
     EXPECT_GT(stops[CPackedFile::kEndlessPair], 0);
 }
 
+// A small file whose pairs double at every level, at the nesting the reader allows, would expand
+// to 18 MB: the reader stops at its limit, with that reason, after exactly the limit's bytes.
+TEST(NativeStringTable, AnExpansionBeyondTheSizeLimitStopsThere)
+{
+    const int levels = 14;  // pair k is pair k - 1 twice: code 128 + 13 stands for 2^14 bytes
+    std::string file(1, static_cast<char>(128 + levels));
+    file += "ab";
+    for (int k = 1; k < levels; ++k) file += std::string(2, static_cast<char>(128 + k - 1));
+    file += std::string(1100, static_cast<char>(128 + levels - 1));
+    std::string path = ScratchFile("sizelimit.bin");
+    WriteBytes(path, file);
+
+    CPackedFile reader;
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    size_t delivered = 0;
+    while (reader.ReadByte() >= 0) ++delivered;
+    EXPECT_EQ(CPackedFile::kMaxTextBytes, delivered);
+    EXPECT_TRUE(reader.Stopped());
+    EXPECT_EQ(CPackedFile::kSizeLimit, reader.GetStopReason());
+}
+
 TEST(NativeStringTable, RingFreesTheOldestTextOnTheEleventhStore)
 {
     CStringRing ring;
