@@ -28,6 +28,8 @@ namespace {
 void SystemBeep() { MessageBeep(MB_OK); }
 
 PageResponder g_PageResponder;
+PageObserver g_PageObserver;
+bool g_WindowsHidden;
 Beeper g_Beep = SystemBeep;
 ControllerReportShower g_ShowReport = ShowControllerReport;
 
@@ -632,6 +634,21 @@ ControllerReportShower SetControllerReportShower(ControllerReportShower shower)
 
 PageResponder CurrentPageResponder() { return g_PageResponder; }
 
+PageObserver SetPageObserver(PageObserver observer)
+{
+    PageObserver previous = g_PageObserver;
+    g_PageObserver = observer;
+    return previous;
+}
+
+void NotifyPageObserver(const char* name, int templateNumber, int result)
+{
+    if (g_PageObserver) g_PageObserver(name, templateNumber, result);
+}
+
+void SetWindowsHidden(bool hidden) { g_WindowsHidden = hidden; }
+bool AreWindowsHidden() { return g_WindowsHidden; }
+
 void ShowCaptionAndTexts(HWND dialog)
 {
     SetProductCaption(dialog);
@@ -667,6 +684,7 @@ int ShowPage(const char* name, int templateNumber, HWND parent)
                              GetLastError());
         return -1;
     }
+    NotifyPageObserver(name, templateNumber, static_cast<int>(result));
     return static_cast<int>(result);
 }
 
@@ -711,6 +729,10 @@ int ShowHelp(HWND parent, int number)
 {
     DebugLog().PrintLine("ShowHelp %d", number);
     int shown = number ? number : g_PageData.helpMessage ? g_PageData.helpMessage : 600;
+    if (g_WindowsHidden) {
+        DebugLog().PrintLine("ShowHelp %d: ohne Fenster nicht gezeigt", shown);
+        return IDOK;
+    }
     INT_PTR result = DialogBoxParamA(Instance(), MAKEINTRESOURCEA(IDD_HELP), parent, HelpDlgProc, shown);
     if (result <= 0) {
         DebugLog().PrintLine("ShowHelp %d: dialog cannot be created (error %lu)", shown, GetLastError());
@@ -760,6 +782,10 @@ HWND CreateModelessWindow(const char* name, int templateNumber, HWND parent)
 {
     DebugLog().PrintLine("CreateModelessWindow '%s' %d", name ? name : "", templateNumber);
     int shown = templateNumber == IDD_WAIT_REQUEST ? IDD_WAIT : templateNumber;
+    if (g_WindowsHidden) {
+        DebugLog().PrintLine("CreateModelessWindow %d: ohne Fenster nicht gezeigt", shown);
+        return nullptr;
+    }
     HWND window = CreateDialogParamA(Instance(), MAKEINTRESOURCEA(shown), parent, ModelessDlgProc, 0);
     if (!window) {
         DebugLog().PrintLine("CreateModelessWindow %d: dialog cannot be created (error %lu)", shown, GetLastError());

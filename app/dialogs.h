@@ -23,6 +23,18 @@ PageResponder SetPageResponder(PageResponder responder);
 // of a sequence scripts the copy step like a page.
 PageResponder CurrentPageResponder();
 
+// Called after a real page dialog (and the copy dialog) ended with result, while the page data
+// still holds what the user left on it: the recorder of an unattended run. Returns the
+// previous observer; null: none.
+typedef void (*PageObserver)(const char* name, int templateNumber, int result);
+PageObserver SetPageObserver(PageObserver observer);
+void NotifyPageObserver(const char* name, int templateNumber, int result);
+
+// A run without windows (-Answer): the modeless windows (logos, wait window) and the help dialog
+// are not created but logged, so nothing appears on the screen.
+void SetWindowsHidden(bool hidden);
+bool AreWindowsHidden();
+
 // The dialog procedure of every page: copies the page data into whatever controls the page's
 // template has, handles the common buttons, and copies the user's input back on Next and Back.
 INT_PTR CALLBACK WizardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
