@@ -153,7 +153,7 @@ bool IsRefusal(int templateNumber)
     return templateNumber == g_Answer.lastPage && g_Answer.lastButton == IDOK && g_Answer.boxSinceLastPage;
 }
 
-int AnswerPage(const char* name, int templateNumber, HWND)
+int AnswerPageFromFile(const char* name, int templateNumber, HWND)
 {
     (void)name;
     if (g_Answer.ended) {
@@ -210,7 +210,7 @@ int SafeAnswer(unsigned style)
     return kIdOk;
 }
 
-int AnswerBox(void*, const char* text, const char*, unsigned style)
+int AnswerBoxFromFile(void*, const char* text, const char*, unsigned style)
 {
     int number = CurrentBoxNumber();
     g_Answer.boxSinceLastPage = true;
@@ -411,8 +411,8 @@ void StartAnswering(const AnswerFile& file)
     g_Answer.file = file;
     g_Answer.used.assign(file.entries.size(), false);
     SetWindowsHidden(true);
-    PageResponder pages = SetPageResponder(AnswerPage);
-    MessageBoxResponder boxes = SetMessageBoxResponder(AnswerBox);
+    PageResponder pages = SetPageResponder(AnswerPageFromFile);
+    MessageBoxResponder boxes = SetMessageBoxResponder(AnswerBoxFromFile);
     if (!g_Installed) {
         g_PreviousPages = pages;
         g_PreviousBoxes = boxes;
