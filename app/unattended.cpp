@@ -22,6 +22,7 @@ enum class Kind { None, Record, Answer };
 struct Switches {
     Kind kind = Kind::None;
     char file[MAX_PATH + 1] = "";
+    char shots[MAX_PATH + 1] = "";   // -Shots: the folder of the pages' pictures
     bool commandLineError = false;
     const char* commandLineReason = "";
 };
@@ -40,6 +41,12 @@ struct AnswerRun {
     bool fileUnusable = false;
 };
 
+// The pictures of the pages passed (-Shots): the folder, and how many were taken.
+struct Pictures {
+    std::string folder;
+    int taken = 0;
+};
+
 struct RecordRun {
     AnswerFile walk;
     std::string path;
@@ -47,6 +54,7 @@ struct RecordRun {
 };
 
 Switches g_Switches;
+Pictures g_Pictures;
 // The responders that were installed before an answering run (tests install their own).
 PageResponder g_PreviousPages;
 MessageBoxResponder g_PreviousBoxes;
@@ -147,6 +155,20 @@ void LogAnswer(const AnswerEntry& entry, int button)
                          what.c_str(), PageButtonName(button));
 }
 
+// The page as answered, into the pictures' folder as NN-<name>.bmp (the copy dialog has none:
+// made, it would start copying).
+void TakePicture(int templateNumber)
+{
+    if (g_Pictures.folder.empty()) return;
+    char path[MAX_PATH + 1];
+    if (!FormatText(path, sizeof path, "%s\\%02d-%s.bmp", g_Pictures.folder.c_str(), g_Pictures.taken + 1,
+                    PageName(templateNumber))) {
+        DebugLog().PrintLine("Bild der Seite %d: Pfad zu lang", templateNumber);
+        return;
+    }
+    if (SavePagePicture(templateNumber, path)) ++g_Pictures.taken;
+}
+
 // The same page again right after its Next, with a box between: the page refused the answer.
 bool IsRefusal(int templateNumber)
 {
@@ -182,6 +204,7 @@ int AnswerPageFromFile(const char* name, int templateNumber, HWND)
         if (entry.button) button = entry.button;
         LogAnswer(entry, button);
     }
+    if (button != IDCANCEL && templateNumber != IDD_COPY) TakePicture(templateNumber);
     g_Answer.lastPage = templateNumber;
     g_Answer.lastButton = button;
     if (button == IDCANCEL) {
@@ -358,14 +381,19 @@ void TakeUnattendedSwitches(char* commandLine)
     char record[MAX_PATH + 1] = "", answer[MAX_PATH + 1] = "";
     int recordTaken = TakeFileSwitch(commandLine, "-Record", record, sizeof record);
     int answerTaken = TakeFileSwitch(commandLine, "-Answer", answer, sizeof answer);
+    char shots[MAX_PATH + 1] = "";
+    int shotsTaken = TakeFileSwitch(commandLine, "-Shots", shots, sizeof shots);
     if (answerTaken != 0) g_Switches.kind = Kind::Answer;
     else if (recordTaken != 0) g_Switches.kind = Kind::Record;
     if (recordTaken != 0 && answerTaken != 0) {
         g_Switches.commandLineError = true;
         g_Switches.commandLineReason = "-Record und -Answer schlie\xdf" "en einander aus";
-    } else if (recordTaken < 0 || answerTaken < 0) {
+    } else if (recordTaken < 0 || answerTaken < 0 || shotsTaken < 0) {
         g_Switches.commandLineError = true;
-        g_Switches.commandLineReason = "-Record oder -Answer ohne Dateinamen";
+        g_Switches.commandLineReason = "-Record, -Answer oder -Shots ohne Datei- oder Ordnernamen";
+    } else if (shotsTaken > 0 && answerTaken == 0) {
+        g_Switches.commandLineError = true;
+        g_Switches.commandLineReason = "-Shots nur mit -Answer";
     }
     // From here on nothing is shown: a refusal of start-up before the file is read is answered
     // (and logged) like any box of the run.
@@ -377,6 +405,13 @@ void TakeUnattendedSwitches(char* commandLine)
         g_Switches.commandLineError = true;
         g_Switches.commandLineReason = "Dateiname zu lang";
         g_Switches.file[0] = '\0';
+    }
+    if (shotsTaken <= 0) return;
+    length = GetFullPathNameA(shots, sizeof g_Switches.shots, g_Switches.shots, nullptr);
+    if (length == 0 || length >= sizeof g_Switches.shots) {
+        g_Switches.commandLineError = true;
+        g_Switches.commandLineReason = "Ordnername zu lang";
+        g_Switches.shots[0] = '\0';
     }
 }
 
@@ -393,7 +428,10 @@ bool StartUnattendedRun()
     }
     if (IsAnswering()) {
         SetWindowsHidden(true);  // before anything could be shown
-        if (LoadAnswerFile(g_Switches.file)) return true;
+        if (LoadAnswerFile(g_Switches.file)) {
+            if (*g_Switches.shots) StartPictures(g_Switches.shots);
+            return true;
+        }
         g_Answer.fileUnusable = true;
         return false;
     }
@@ -431,6 +469,14 @@ void StartRecording(const char* path)
 
 const AnswerFile& RecordedWalk() { return g_Record.walk; }
 
+void StartPictures(const char* folder)
+{
+    g_Pictures = Pictures();
+    if (!CreateDirectoryA(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        DebugLog().PrintLine("Ordner der Bilder '%s' kann nicht angelegt werden (%lu)", folder, GetLastError());
+    g_Pictures.folder = folder;
+}
+
 int UnattendedExitCode(bool startedUp, int result)
 {
     int code;
@@ -464,5 +510,6 @@ void StopUnattendedRun()
     SetWindowsHidden(false);
     g_Answer = AnswerRun();
     g_Record = RecordRun();
+    g_Pictures = Pictures();
     g_Switches = Switches();
 }

@@ -9,7 +9,7 @@
 
 #include "app/answerfile.h"
 
-// Cuts "-Record <file>" and "-Answer <file>" out of the command line (in place) and keeps what
+// Cuts "-Record <file>", "-Answer <file>" and "-Shots <folder>" out of the command line (in place) and keeps what
 // they ask for; everything else of the line stays for the program's own parsing. The file names
 // are made full paths against the current directory at once.
 void TakeUnattendedSwitches(char* commandLine);
@@ -32,3 +32,6 @@ void StopUnattendedRun();
 void StartAnswering(const AnswerFile& file);
 void StartRecording(const char* path);
 const AnswerFile& RecordedWalk();
+// While answering: a picture of each page answered into folder (created when missing), named
+// NN-<page name>.bmp in the order passed (-Shots <folder>, only with -Answer).
+void StartPictures(const char* folder);

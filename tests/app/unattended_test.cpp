@@ -298,3 +298,33 @@ TEST(Unattended, TheRecorderKeepsWhatThePageLeftAndWhatEachBoxWasAnswered)
     // The file holds the walk after each step, in the form the answering run reads.
     EXPECT_EQ(WriteAnswerFile(walk), zevtest::ReadText(path));
 }
+
+TEST(Unattended, EachPageAnsweredIsSavedAsAPictureOfTheRealDialog)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    SetCurrentProgramMode(InstallMode);
+    zevtest::ScratchDir dir;
+    Answering answering("[Page 101]\nButton=Next\n[Page 103]\nEdit2000=C:\\Pictured\\Path\nButton=Cancel\n");
+    StartPictures((dir.Path() + "shots").c_str());
+    EXPECT_EQ(1, Welcome(nullptr));
+    EXPECT_EQ(2, InstallPath(nullptr, 1));   // left with Cancel: no picture
+    EXPECT_EQ((std::vector<std::string>{"01-Welcome.bmp"}), zevtest::FilesIn(dir.Path() + "shots"));
+    const std::string bmp = zevtest::ReadFile(dir.Path() + "shots\\01-Welcome.bmp");
+    ASSERT_GT(bmp.size(), 54u);
+    EXPECT_EQ("BM", bmp.substr(0, 2));
+    const BITMAPINFOHEADER* header = reinterpret_cast<const BITMAPINFOHEADER*>(bmp.data() + sizeof(BITMAPFILEHEADER));
+    EXPECT_EQ(24, header->biBitCount);
+    // The size of the welcome page's dialog, and more than one colour on it.
+    HWND page = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_WELCOME), nullptr,
+                                   [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    ASSERT_NE(nullptr, page);
+    RECT r;
+    GetWindowRect(page, &r);
+    DestroyWindow(page);
+    EXPECT_EQ(r.right - r.left, header->biWidth);
+    EXPECT_EQ(r.bottom - r.top, header->biHeight);
+    const std::string pixels = bmp.substr(54);
+    EXPECT_NE(std::string::npos, pixels.find_first_not_of(pixels[0])) << "a picture of one colour";
+    // Taken of the page as answered.
+    EXPECT_TRUE(LoggedInOrder(machine.Log().Text(), {"Antwort Seite 101 (Welcome)", "SavePagePicture 101"}));
+}
