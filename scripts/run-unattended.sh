@@ -4,8 +4,8 @@
 # prefix: the pages passed, the files installed, the registry keys written, the services made.
 #   scripts/run-unattended.sh VERSION SHOTS_FOLDER [more setup.exe switches...]
 # SHOTS_FOLDER empty: no pictures. Otherwise a private Xvfb screen is started for the run,
-# setup.exe saves each page it passed as a picture (-Shots) and the pictures are copied (as PNG
-# when ImageMagick's convert is there) into SHOTS_FOLDER. Expects a built tree (run.sh builds).
+# setup.exe saves each page it passed as a picture (-Shots) and the pictures are written as PNG
+# (by tools/bmp2png) into SHOTS_FOLDER. Expects a built tree (run.sh builds).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZEV_BUILD_DIR:-$root/build}
@@ -91,20 +91,15 @@ echo "Log: $log"
 
 if [ -n "$shots" ]; then
   mkdir -p "$shots"
-  count=0
-  for bmp in "$prefix/drive_c/shots"/*.bmp; do
-    [ -f "$bmp" ] || continue
-    name=$(basename "$bmp" .bmp)
-    if command -v convert >/dev/null; then
-      convert "$bmp" "$shots/$name.png"
-      echo "  $shots/$name.png"
-    else
-      cp "$bmp" "$shots/"
-      echo "  $shots/$name.bmp"
-    fi
-    count=$((count + 1))
-  done
-  echo "$count page picture(s) in $shots"
+  pictures=("$prefix/drive_c/shots"/*.bmp)
+  if [ -f "${pictures[0]}" ]; then
+    python3 "$root/tools/bmp2png/bmp2png.py" "$shots" "${pictures[@]}"
+    echo
+    echo "Pictures of the pages passed:"
+    for bmp in "${pictures[@]}"; do echo "  $shots/$(basename "$bmp" .bmp).png"; done
+  else
+    echo "no pictures were taken (see the log)" >&2
+  fi
 fi
 # The exit code of setup.exe, for scripts that act on it.
 exit "$code"
