@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -309,4 +311,50 @@ TEST(UnattendedE2e, ADamagedOrMissingFileEndsTheRunBeforeAnythingIsChanged)
     EXPECT_EQ(static_cast<DWORD>(kExitCommandLine), both.exitCode) << both.log;
     EXPECT_TRUE(Has(both.log, "CmdLine Error: -Record und -Answer")) << both.log;
     EXPECT_EQ("[SOFTWARE\\ZEV] missing\n", zevtest::ExportKeys({"SOFTWARE\\ZEV"}));
+}
+
+// The benchmark of scripts/bench-unattended.sh (not a test of the suite: it only measures). Each
+// round installs the demo controller through the real windows (driven by this program, as the
+// user would, with -Record), removes it unattended, and installs it again unattended from the
+// recorded walk; it prints the time of each installation until setup.exe has ended.
+TEST(UnattendedE2e, DISABLED_BenchmarkTheInteractiveAndTheUnattendedInstallation)
+{
+    Scenario scenario("nt40");
+    zevtest::Simulation card(kSerial);
+    CreateDirectoryA(kWalks, nullptr);
+    WriteAnswers(WalkFile("bench-delete"), "[Page 117]\nButton=Next\n[Page 103]\nButton=Next\n");
+    int rounds = 3;
+    if (const char* given = getenv("BENCH_ROUNDS")) rounds = atoi(given) > 0 ? atoi(given) : rounds;
+    for (int round = 1; round <= rounds; ++round) {
+        scenario.ExpectPage(IDD_WELCOME, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+        scenario.ExpectPage(IDD_CONTROLLER, [](HWND page) {
+            zevtest::CheckControl(page, IDC_RADIO_NEW_CONTROLLER);
+            zevtest::ClickControl(page, IDC_NEXT);
+        });
+        scenario.ExpectPage(IDD_INSTALL_PATH, [](HWND page) {
+            zevtest::TypeText(page, IDC_EDIT_PATH, kInstallDir);
+            zevtest::ClickControl(page, IDC_NEXT);
+        });
+        scenario.ExpectPage(IDD_PROTOCOL3, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+        scenario.ExpectPage(IDD_CONTROLLER_INFO, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+        DWORD start = GetTickCount();
+        SetupRun walked = scenario.Run("-Record " + WalkFile("bench-install") + " -Log");
+        DWORD walkedMs = GetTickCount() - start;
+        ASSERT_EQ(0u, walked.exitCode) << walked.log;
+        WaitForCleanUp();
+        SetupRun removal = RunAnswered(scenario, "-Delete -Answer " + WalkFile("bench-delete"));
+        ASSERT_EQ(static_cast<DWORD>(kExitDone), removal.exitCode) << removal.log;
+        WaitForCleanUp();
+        start = GetTickCount();
+        SetupRun answered = RunAnswered(scenario, "-Answer " + WalkFile("bench-install"));
+        DWORD answeredMs = GetTickCount() - start;
+        ASSERT_EQ(static_cast<DWORD>(kExitDone), answered.exitCode) << answered.log;
+        WaitForCleanUp();
+        printf("bench round %d: through the windows %lu ms, unattended %lu ms\n", round,
+               static_cast<unsigned long>(walkedMs), static_cast<unsigned long>(answeredMs));
+        fflush(stdout);
+        SetupRun again = RunAnswered(scenario, "-Delete -Answer " + WalkFile("bench-delete"));
+        ASSERT_EQ(static_cast<DWORD>(kExitDone), again.exitCode) << again.log;
+        WaitForCleanUp();
+    }
 }
