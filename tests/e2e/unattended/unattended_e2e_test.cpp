@@ -244,6 +244,43 @@ TEST(UnattendedE2e, ReplaysTheRecordedWalksToTheSameMachine)
     }
 }
 
+// The demo medium's own answer file (scripts/run.sh without a display) installs the demo
+// controller on the system run.sh gives it, every page answered from the file.
+TEST(UnattendedE2e, TheDemoMediumsAnswerFileInstallsTheDemoController)
+{
+    Scenario scenario("win2k");
+    SetupRun run = RunAnswered(scenario, "-Answer unattended.ini");
+    EXPECT_EQ(static_cast<DWORD>(kExitDone), run.exitCode) << run.log;
+    EXPECT_FALSE(Has(run.log, "nicht in der Datei")) << run.log;
+    for (const char* page : {"101 (Welcome)", "123 (Mode)", "117 (Controller)", "103 (InstallPath)", "111 (Protocol)",
+                             "113 (Copy)", "130 (ControllerInfo)"})
+        EXPECT_TRUE(Has(run.log, std::string("Antwort Seite ") + page + ", Zeile ")) << page;
+    EXPECT_TRUE(zevtest::PathExists("C:\\ZEV\\ISDN\\zevload.exe"));
+    EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), zevtest::ServiceStateOf("r3cbase"));
+    WaitForCleanUp();
+}
+
+// With -Shots the run shows each page it passed for a moment, for its picture (so it is not run
+// under the scenario's strict watch of pages): one picture per page passed, none of the refused
+// page's second showing.
+TEST(UnattendedE2e, TheShotsAreOnePicturePerPagePassed)
+{
+    Scenario scenario("nt40");
+    zevtest::Simulation card(kSerial);
+    WriteAnswers(WalkFile("shots"), "[Page 117]\nController=459\n[Page 103]\nEdit2000=zevtest\\nodrive\n");
+    DWORD processId = 0;
+    HANDLE process = scenario.Start("-Answer " + WalkFile("shots") + " -Shots C:\\zevtest\\shots", &processId);
+    ASSERT_NE(nullptr, process);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process, 60000));
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process, &exitCode);
+    CloseHandle(process);
+    EXPECT_EQ(static_cast<DWORD>(kExitAnswerRefused), exitCode);
+    EXPECT_EQ((std::vector<std::string>{"01-Welcome.bmp", "02-Controller.bmp", "03-InstallPath.bmp"}),
+              zevtest::FilesIn("C:\\zevtest\\shots"));
+    zevtest::RemoveTree("C:\\zevtest\\shots\\");
+}
+
 // The failure paths: each its exit code and a log line that names the page or the message.
 TEST(UnattendedE2e, AnInvalidPathInTheFileEndsTheRunBeforeAnythingIsInstalled)
 {
