@@ -420,12 +420,12 @@ bool IsRecording() { return g_Switches.kind == Kind::Record && !g_Switches.comma
 
 bool StartUnattendedRun()
 {
-    if (g_Switches.kind == Kind::None) return true;
     if (g_Switches.commandLineError) {
         DebugLog().PrintLine("CmdLine Error: %s", g_Switches.commandLineReason);
         if (!IsAnswering()) ShowWarning(nullptr, 0, g_Switches.commandLineReason);
         return false;
     }
+    if (g_Switches.kind == Kind::None) return true;
     if (IsAnswering()) {
         SetWindowsHidden(true);  // before anything could be shown
         if (LoadAnswerFile(g_Switches.file)) {

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "app/answerfile.h"
@@ -327,4 +328,68 @@ TEST(Unattended, EachPageAnsweredIsSavedAsAPictureOfTheRealDialog)
     EXPECT_NE(std::string::npos, pixels.find_first_not_of(pixels[0])) << "a picture of one colour";
     // Taken of the page as answered.
     EXPECT_TRUE(LoggedInOrder(machine.Log().Text(), {"Antwort Seite 101 (Welcome)", "SavePagePicture 101"}));
+}
+
+struct SwitchLine {
+    const char* line;
+    const char* rest;       // what the program's own parsing gets
+    bool answering, recording;
+    bool startsUp;          // StartUnattendedRun
+    int exitCode;           // when it does not
+};
+
+TEST(Unattended, TheSwitchesAreTakenFromTheCommandLineAndCheckedBeforeTheRun)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    zevtest::ScratchDir dir;
+    const std::string answers = dir.Path() + "a.ini";
+    zevtest::WriteFile(answers, "[Page 101]\nButton=Next\n");
+    const std::string damaged = dir.Path() + "d.ini";
+    zevtest::WriteFile(damaged, "[Page 101]\nButton=Next\n\n[Page 103]\nEdit2001=x\n");
+    const std::string answerLine = "-Delete -Answer " + answers + " -Log";
+    const std::string quoted = "-Answer \"" + answers + "\"";
+    const std::string broken = "-Answer " + damaged;
+    const std::string record = "-Record " + dir.Path() + "r.ini -SetProt";
+    const std::string both = "-Record x.ini -Answer " + answers;
+    const std::string shots = "-Answer " + answers + " -Shots " + dir.Path() + "pictures";
+    const SwitchLine cases[] = {
+        {answerLine.c_str(), "-Delete -Log", true, false, true, 0},
+        {quoted.c_str(), "", true, false, true, 0},
+        {broken.c_str(), "", true, false, false, kExitAnswerFileUnusable},
+        {"-Answer C:\\zevtest\\not-there.ini", "", true, false, false, kExitAnswerFileUnusable},
+        {record.c_str(), "-SetProt", false, true, true, 0},
+        {both.c_str(), "", true, false, false, kExitCommandLine},
+        {"-Answer", "", true, false, false, kExitCommandLine},
+        {shots.c_str(), "", true, false, true, 0},
+        {"-Shots C:\\x -Log", "-Log", false, false, true, 0},   // without -Answer: refused below
+        {"-Log Word", "-Log Word", false, false, true, 0},
+    };
+    for (const SwitchLine& c : cases) {
+        SCOPED_TRACE(c.line);
+        char line[256];
+        strcpy(line, c.line);
+        size_t logStart = machine.Log().Text().size();
+        TakeUnattendedSwitches(line);
+        EXPECT_STREQ(c.rest, line);
+        EXPECT_EQ(c.answering, IsAnswering());
+        EXPECT_EQ(c.recording, IsRecording());
+        bool shotsAlone = strncmp(c.line, "-Shots", 6) == 0;
+        ScriptedUser user;
+        if (shotsAlone) user.Answer(kIdOk);
+        EXPECT_EQ(c.startsUp && !shotsAlone, StartUnattendedRun());
+        if (!c.startsUp) {
+            EXPECT_EQ(c.exitCode, UnattendedExitCode(false, 0));
+        }
+        if (shotsAlone) {
+            // An interactive run is told why (the log too).
+            ASSERT_EQ(1u, user.Boxes().size());
+            EXPECT_EQ("-Shots nur mit -Answer", user.Boxes()[0].text);
+            EXPECT_EQ(kExitCommandLine, UnattendedExitCode(false, 0));
+        }
+        if (c.line == broken) {
+            EXPECT_TRUE(Has(machine.Log().Text().substr(logStart), "d.ini' Zeile 5, Spalte 1: Seite 103 hat kein Eingabefeld 2001"))
+                << machine.Log().Text().substr(logStart);
+        }
+        StopUnattendedRun();
+    }
 }
