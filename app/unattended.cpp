@@ -342,6 +342,15 @@ void Append(const AnswerEntry& entry)
     WriteRecord();
 }
 
+// The step recorded last is the question whether to cancel the setup (messages 500 to 503),
+// answered Yes.
+bool LastStepWasCancelConfirmed()
+{
+    if (g_Record.walk.entries.empty()) return false;
+    const AnswerEntry& last = g_Record.walk.entries.back();
+    return last.kind == AnswerKind::Box && last.number >= 500 && last.number <= 503 && last.answer == kIdYes;
+}
+
 // What the user left on the page: the radio groups, check box and edit fields the page has.
 void RecordPage(const char*, int templateNumber, int result)
 {
@@ -351,6 +360,9 @@ void RecordPage(const char*, int templateNumber, int result)
     entry.kind = AnswerKind::Page;
     entry.number = templateNumber;
     entry.button = result;
+    // The copy dialog ends with Cancel both when the user cancelled and after a copy error; only
+    // the user's Cancel is an answer (a replay of an error copies again).
+    if (templateNumber == IDD_COPY && result == IDCANCEL && !LastStepWasCancelConfirmed()) entry.button = IDOK;
     for (int i = 0; i < 2; ++i) {
         if (!page->radioFirst[i]) continue;
         int group = RadioGroupOf(page->radioFirst[i]);

@@ -393,3 +393,37 @@ TEST(Unattended, TheSwitchesAreTakenFromTheCommandLineAndCheckedBeforeTheRun)
         StopUnattendedRun();
     }
 }
+
+TEST(Unattended, TheCopyStepIsRecordedAsCancelledOnlyWhenTheUserCancelledIt)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    SetCurrentProgramMode(InstallMode);
+    StartRecording(nullptr);
+    ScriptedUser user;
+    user.Answer(kIdOk);
+    user.Answer(kIdYes);
+    ShowWarning(nullptr, 1024);                  // a copy error ends the copy dialog with Cancel
+    NotifyPageObserver("InstallFiles", IDD_COPY, IDCANCEL);
+    AskCancelSetup(nullptr);                     // the user's Cancel, confirmed
+    NotifyPageObserver("InstallFiles", IDD_COPY, IDCANCEL);
+    AnswerFile walk = RecordedWalk();
+    StopUnattendedRun();
+    ASSERT_EQ(4u, walk.entries.size());
+    EXPECT_EQ(1, walk.entries[1].button);        // replayed, the copy runs again
+    EXPECT_EQ(500, walk.entries[2].number);
+    EXPECT_EQ(2, walk.entries[3].button);
+}
+
+TEST(Unattended, ARecordFileThatCannotBeWrittenIsToldBeforeTheFirstPage)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    char line[256] = "-Record C:\\zevtest\\no\\such\\folder\\walk.ini";
+    TakeUnattendedSwitches(line);
+    ScriptedUser user;
+    user.Answer(kIdOk);
+    EXPECT_FALSE(StartUnattendedRun());
+    ASSERT_EQ(1u, user.Boxes().size());
+    EXPECT_EQ("Die Antwortdatei kann nicht geschrieben werden: C:\\zevtest\\no\\such\\folder\\walk.ini",
+              user.Boxes()[0].text);
+    StopUnattendedRun();
+}
