@@ -757,7 +757,11 @@ bool WriteBitmapFile(const char* path, HDC dc, HBITMAP bitmap, int width, int he
     return ok;
 }
 
-// The screen's pixels under the window into a BMP file.
+// The screen's pixels under the window into a BMP file. Read from the screen because the page
+// draws parts of itself outside WM_PAINT's own DC (the page icon, the state markers), which a
+// window asked to print itself would leave out; so the screen must be the run's own (a window of
+// another program lying over the page would be in the picture): scripts/run.sh starts a
+// private one.
 bool CopyWindowToFile(HWND window, const char* path)
 {
     RECT r;
