@@ -16,6 +16,7 @@
 namespace {
 
 const DWORD kLargestAnswerFile = 1024 * 1024;  // 256 sections of a few lines fit many times over
+const int kMostShowingsInARow = 16;
 
 enum class Kind { None, Record, Answer };
 
@@ -32,6 +33,7 @@ struct AnswerRun {
     std::vector<bool> used;
     int lastPage = 0;           // the page answered last
     int lastButton = 0;         // and how
+    int sameInARow = 0;         // showings of the last page one after the other
     bool boxSinceLastPage = false;
     bool ended = false;         // the run was ended here: every page Cancel, every box safe
     int endCode = 0;
@@ -184,6 +186,11 @@ int AnswerPageFromFile(const char* name, int templateNumber, HWND)
     }
     bool refused = IsRefusal(templateNumber);
     g_Answer.boxSinceLastPage = false;
+    g_Answer.sameInARow = templateNumber == g_Answer.lastPage ? g_Answer.sameInARow + 1 : 1;
+    // A page shown again and again without a box between (no refusal told) would hold the run for
+    // ever: no page of the wizard comes more than twice in a row (the two SPID steps).
+    if (g_Answer.sameInARow > kMostShowingsInARow)
+        return EndRun(kExitAnswerRefused, templateNumber, "Seite kommt immer wieder");
     int index = TakeEntry(AnswerKind::Page, templateNumber);
     // Given again after a refusal, the page's own values would only be refused again (or, worse,
     // taken where the file asked for something else): a refused page needs the file's next answer.

@@ -430,3 +430,14 @@ TEST(Unattended, ARecordFileThatCannotBeWrittenIsToldBeforeTheFirstPage)
               user.Boxes()[0].text);
     StopUnattendedRun();
 }
+
+TEST(Unattended, APageShownAgainAndAgainWithoutABoxEndsTheRun)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    Answering answering("");
+    int shown = 0;
+    while (ShowPage("Welcome", IDD_WELCOME, nullptr) == 1 && shown < 100) ++shown;
+    EXPECT_EQ(16, shown);
+    EXPECT_TRUE(Has(machine.Log().Text(), "Antwort Seite 101 (Welcome): Seite kommt immer wieder - Ende des Laufs"));
+    EXPECT_EQ(kExitAnswerRefused, UnattendedExitCode(true, 2));
+}
