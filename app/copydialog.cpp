@@ -258,7 +258,46 @@ int ShowCopyDialog(const char* name, int templateNumber, HWND parent)
                              templateNumber, GetLastError());
         return -1;
     }
+    NotifyPageObserver(name, templateNumber, static_cast<int>(result));
     return static_cast<int>(result);
+}
+
+int CopyListWithoutDialog()
+{
+    DebugLog().PrintLine("CopyListWithoutDialog");
+    g_Run = CopyRun();
+    g_Run.totalSize = g_ControllerList ? g_ControllerList->GetSizeOfAllFiles() : 0;
+    g_Run.totalTaken = true;
+    int count = EntryCount();
+    for (int index = 0; index < count; ++index) {
+        const CObjEntry* entry = EntryAt(index);
+        if (!entry) continue;
+        g_Run.bytesDone += entry->size;
+        int percentage = PercentageAfter(index);
+        if (IsCopied(*entry)) {
+            // The engine's status texts go to a dialog that is not there: the log says instead.
+            DebugLog().PrintLine("Kopieren: %s", entry->targetName);
+            int result = g_CopyEntry(nullptr, entry, GetFilesInUse());
+            DebugLog().PrintLine("Kopier-Ergebnis: %d", result);
+            if (result <= 0) {
+                int number = MessageForResult(result);
+                if (number == 1023) {
+                    char text[1020];
+                    FormatMessageArgs(text, sizeof text, GetStringByID(1023), {entry->targetName, entry->size});
+                    ShowWarning(nullptr, number, text);
+                } else if (number == 5554) {
+                    ShowWarningPrefixed(nullptr, number);
+                } else {
+                    ShowWarning(nullptr, number);
+                }
+                return IDCANCEL;
+            }
+            ++g_Run.copied;
+        }
+        DebugLog().PrintLine("Fortschritt: %d%%", percentage);
+    }
+    DebugLog().PrintLine("copied %d files of %d files", g_Run.copied, count);
+    return IDOK;
 }
 
 void CopyNextFile(HWND dialog, int index)

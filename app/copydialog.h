@@ -26,6 +26,11 @@ static_assert(kMsgCopyStatus == WM_COPY_STATUS, "the engine sends its status tex
 // responder is installed (tests of the sequences), the responder answers instead.
 int ShowCopyDialog(const char* name, int templateNumber, HWND parent);
 
+// The same copy without the dialog, for a run without windows: entry by entry in the order of
+// the copy list, the progress and each result written to the log, a copy error shown (through
+// the boxes) and ending the copy. 1 when every entry was copied or passed over, 2 after an error.
+int CopyListWithoutDialog();
+
 INT_PTR CALLBACK CopyDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Handles the entry at index of the copy list: copies it (or passes it over) and posts the

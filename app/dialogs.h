@@ -23,6 +23,24 @@ PageResponder SetPageResponder(PageResponder responder);
 // of a sequence scripts the copy step like a page.
 PageResponder CurrentPageResponder();
 
+// Called after a real page dialog (and the copy dialog) ended with result, while the page data
+// still holds what the user left on it: the recorder of an unattended run. Returns the
+// previous observer; null: none.
+typedef void (*PageObserver)(const char* name, int templateNumber, int result);
+PageObserver SetPageObserver(PageObserver observer);
+void NotifyPageObserver(const char* name, int templateNumber, int result);
+
+// A run without windows (-Answer): the modeless windows (logos, wait window) and the help dialog
+// are not created but logged, so nothing appears on the screen.
+void SetWindowsHidden(bool hidden);
+bool AreWindowsHidden();
+
+// A picture of a page: the real dialog of the template made from the page data as it stands (no
+// parent, not modal), shown for a moment, copied from the screen into a 24-bit BMP file at path,
+// and closed again; the page data is left as it was. For the pictures of an unattended run
+// (-Shots). False (logged) when the dialog cannot be made or the file cannot be written.
+bool SavePagePicture(int templateNumber, const char* path);
+
 // The dialog procedure of every page: copies the page data into whatever controls the page's
 // template has, handles the common buttons, and copies the user's input back on Next and Back.
 INT_PTR CALLBACK WizardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

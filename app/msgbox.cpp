@@ -39,6 +39,23 @@ private:
     HANDLE m_Handle;
 };
 
+// The message number of the box being shown (0: a box of a given text only), and whoever
+// watches the boxes' answers.
+int g_BoxNumber;
+BoxObserver g_BoxObserver;
+
+// Every box of this module: the number is known to the box's answerer while it is open, and the
+// observer learns the answer afterwards.
+int ShowNumberedBox(HWND owner, int number, const char* text, const char* caption, unsigned style)
+{
+    int outer = g_BoxNumber;  // a box shown while another is open (never today) keeps the order
+    g_BoxNumber = number;
+    int answer = ShowSystemMessageBox(owner, text, caption, style);
+    g_BoxNumber = outer;
+    if (g_BoxObserver) g_BoxObserver(number, text, style, answer);
+    return answer;
+}
+
 struct WaitCursorState {
     HCURSOR wait = nullptr;
     HCURSOR previous = nullptr;
@@ -52,7 +69,7 @@ void ShowWarning(HWND owner, int number, const char* text)
     char shown[kCombined];
     CopyText(shown, sizeof shown, TextOrMessage(number, text));
     DebugLog().PrintLine("%s", shown);
-    ShowSystemMessageBox(owner, shown, GetStringByID(504), kMbOk | kMbIconWarning);
+    ShowNumberedBox(owner, number, shown, GetStringByID(504), kMbOk | kMbIconWarning);
 }
 
 void ShowWarningPrefixed(HWND owner, int number, const char* text)
@@ -62,21 +79,21 @@ void ShowWarningPrefixed(HWND owner, int number, const char* text)
     DebugLog().PrintLine("%s", plain);
     char shown[kCombined];
     Prefixed(shown, plain);
-    ShowSystemMessageBox(owner, shown, GetStringByID(504), kMbOk | kMbIconWarning);
+    ShowNumberedBox(owner, number, shown, GetStringByID(504), kMbOk | kMbIconWarning);
 }
 
 int AskYesNo(HWND owner, int number, const char* text)
 {
     char shown[kCombined];
     CopyText(shown, sizeof shown, TextOrMessage(number, text));
-    return ShowSystemMessageBox(owner, shown, GetStringByID(504), kMbYesNo | kMbIconQuestion);
+    return ShowNumberedBox(owner, number, shown, GetStringByID(504), kMbYesNo | kMbIconQuestion);
 }
 
 int AskYesNoTitled(HWND owner, int number, const char* text)
 {
     char shown[kCombined];
     CopyText(shown, sizeof shown, TextOrMessage(number, text));
-    return ShowSystemMessageBox(owner, shown, GetStringByID(5527), kMbYesNo | kMbIconQuestion);
+    return ShowNumberedBox(owner, number, shown, GetStringByID(5527), kMbYesNo | kMbIconQuestion);
 }
 
 int AskPrefixed(HWND owner, int number, const char* text, BOOL errorStyle)
@@ -86,23 +103,34 @@ int AskPrefixed(HWND owner, int number, const char* text, BOOL errorStyle)
     char shown[kCombined];
     Prefixed(shown, plain);
     unsigned style = errorStyle ? (kMbOkCancel | kMbIconError) : (kMbYesNo | kMbIconQuestion);
-    return ShowSystemMessageBox(owner, shown, GetStringByID(504), style);
+    return ShowNumberedBox(owner, number, shown, GetStringByID(504), style);
 }
 
 int AskCancelSetup(HWND owner)
 {
     char shown[kCombined] = "";
+    int number = 0;
     switch (CurrentProgramMode()) {
-    case InstallMode:   CopyText(shown, sizeof shown, GetStringByID(500)); break;
+    case InstallMode:   number = 500; break;
     case DeleteMode:
-    case DeinstallMode: CopyText(shown, sizeof shown, GetStringByID(501)); break;
-    case KonfigMode:    CopyText(shown, sizeof shown, GetStringByID(502)); break;
+    case DeinstallMode: number = 501; break;
+    case KonfigMode:    number = 502; break;
     case SetSPIDMode:
     case SetSPIDMode1:
-    case SetSPIDMode2:  CopyText(shown, sizeof shown, GetStringByID(503)); break;
+    case SetSPIDMode2:  number = 503; break;
     default:            break;
     }
-    return ShowSystemMessageBox(owner, shown, GetStringByID(505), kMbYesNo | kMbIconQuestion | kMbDefButton2);
+    if (number) CopyText(shown, sizeof shown, GetStringByID(number));
+    return ShowNumberedBox(owner, number, shown, GetStringByID(505), kMbYesNo | kMbIconQuestion | kMbDefButton2);
+}
+
+int CurrentBoxNumber() { return g_BoxNumber; }
+
+BoxObserver SetBoxObserver(BoxObserver observer)
+{
+    BoxObserver previous = g_BoxObserver;
+    g_BoxObserver = observer;
+    return previous;
 }
 
 void SetRestartRequester(RestartRequester requester) { g_Restart = requester ? requester : SystemRestart; }
@@ -135,7 +163,8 @@ bool OfferRestart(HWND owner)
     AppendText(shown, sizeof shown, GetStringByID(37));
     AppendText(shown, sizeof shown, "\n");
     AppendText(shown, sizeof shown, GetStringByID(1028));
-    if (ShowSystemMessageBox(owner, shown, GetStringByID(506), kMbYesNo | kMbIconQuestion) != kIdYes) return false;
+    if (ShowNumberedBox(owner, kRestartOfferMessage, shown, GetStringByID(506), kMbYesNo | kMbIconQuestion) != kIdYes)
+        return false;
     if (IsWinNT()) EnableShutdownPrivilege();
     g_Restart(EWX_REBOOT);
     return true;
@@ -167,6 +196,8 @@ HCURSOR GetWaitCursor() { return g_Cursor.wait; }
 HWND OpenWaitWindow(HWND parent, const char* text)
 {
     SetWaitCursor(true);
+    // Without windows (an unattended run) the wait window's text goes to the log.
+    if (AreWindowsHidden()) DebugLog().PrintLine("Warten: %s", text ? text : "");
     HWND wait = CreateModelessWindow("Wait", IDD_WAIT, parent);
     if (wait) SendMessageA(wait, kMsgSetWindowText, IDC_WAIT_TEXT, reinterpret_cast<LPARAM>(text ? text : ""));
     return wait;

@@ -33,6 +33,17 @@ int CloseWaitWindow(HWND window, int result = 0);
 // Moves window so that it is centred on the screen and then shifted by dx, dy pixels.
 void CentreWindow(HWND window, int dx, int dy);
 
+// The number of the message shown as the restart offer (its text: 2119, 37, 1028).
+const int kRestartOfferMessage = 37;
+
+// The message number of the box open now (0 when none is, or the box has a given text only):
+// the box answerer of an unattended run answers by it.
+int CurrentBoxNumber();
+// Called after every box of this module with its number, the text shown, its style and the
+// answer (the recorder of an unattended run). Returns the previous observer; null: none.
+typedef void (*BoxObserver)(int number, const char* text, unsigned style, int answer);
+BoxObserver SetBoxObserver(BoxObserver observer);
+
 // Test seams (null: the system's own call again). The restart request (ExitWindowsEx) returns
 // what the system answered; the token opener stands for OpenProcessToken of this process.
 typedef BOOL (*RestartRequester)(UINT flags);

@@ -10,6 +10,7 @@
 #include "app/mainwnd.h"
 #include "app/msgbox.h"
 #include "app/sequences.h"
+#include "app/unattended.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/fileutil.h"
@@ -159,7 +160,7 @@ int ModeInTheInstallDirectory(int mode, const char* installPath)
 }
 
 // The closing actions after the page sequence of the mode.
-void RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo)
+int RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo)
 {
     CControllerInfo* info = g_ControllerList;
     int result = 0;
@@ -190,18 +191,18 @@ void RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo)
                     StartClearDex(ClearAfterInstall, true);
                 }
             }
-            return;
+            return result;
         }
         if (result == NavCancel && IsWinNT() && GetServiceLastError() == SvcMissing) ShowWarningPrefixed(main, 1055);
     } else if (mode != DeleteMode && mode != DeinstallMode) {
         // The SPID modes; TestSPIDMode and any other mode run nothing.
         if (mode == SetSPIDMode || mode == SetSPIDMode1) ChangeSPIDandDNDlgSequence(1);
         if (mode == SetSPIDMode2) ChangeSPIDandDNDlgSequence(2);
-        return;
+        return NavNext;
     }
     // The delete completion, also for a removal chosen on the mode page that ended with 1.
     if (CurrentProgramMode() == DeleteMode) result = DeleteDlgSequence(main, capiLogo, busLogo);
-    if (result != NavNext) return;
+    if (result != NavNext) return result;
     if (info->GetNumOfInstalledCtrl() != 0) {
         if (IsBlank(info->szUninstDir)) {
             OfferRestart(main);
@@ -217,6 +218,7 @@ void RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo)
         WriteUninstallList(true);
         StartClearDex(ClearAll, false);
     }
+    return result;
 }
 
 int ClassifyWindowsVersion(const WindowsVersionRecord& version)
@@ -302,14 +304,18 @@ bool InfoOpen(HWND mainWindow, char* commandLine)
         return false;
     }
 
-    if (Contains(commandLine, "-Log")) {
-        RemoveSubText(commandLine, "-Log");
+    // An unattended run logs every answer: it opens the log as "-Log" does.
+    bool logSwitch = Contains(commandLine, "-Log");
+    if (logSwitch) RemoveSubText(commandLine, "-Log");
+    if (logSwitch || IsAnswering()) {
         if (!DebugLog().Open("zev.log", true)) {
             DebugLog().ShowError();
             return false;
         }
         DebugLog().SetAutoFlush(true);
     }
+    // The answer file is read (or the record file made) before anything is changed.
+    if (!StartUnattendedRun()) return false;
 
     g_ControllerList = new (std::nothrow) CControllerInfo;
     if (!g_ControllerList) {
@@ -451,6 +457,7 @@ int RunSetup(HINSTANCE instance, const char* systemCommandLine)
 
     char commandLine[kCommandLine];
     CopyText(commandLine, sizeof commandLine, systemCommandLine);
+    TakeUnattendedSwitches(commandLine);
     if (IsRestoreStart(commandLine)) {
         bool started = StartRestoreCleanUp();
         ReleaseSemaphoreHandle(semaphore);
@@ -458,13 +465,17 @@ int RunSetup(HINSTANCE instance, const char* systemCommandLine)
         return started ? 0 : -1;
     }
 
-    HWND main = CreateMainWindow("", "", instance);
+    // An unattended run shows no window at all: the pages and boxes are answered from the file.
+    bool answering = IsAnswering();
+    HWND main = answering ? nullptr : CreateMainWindow("", "", instance);
     if (!InfoOpen(main, commandLine)) {
+        int code = answering ? UnattendedExitCode(false, 0) : -1;
+        StopUnattendedRun();
         InfoClose();
         ReleaseSemaphoreHandle(semaphore);
         if (main) DestroyWindow(main);
-        MessageBeep(MB_OK);
-        return -1;
+        if (!answering) MessageBeep(MB_OK);
+        return code;
     }
 
     SetWindowTextA(main, GetCtrlDisplayName(g_ControllerList->GetSetupCardType()));
@@ -480,12 +491,14 @@ int RunSetup(HINSTANCE instance, const char* systemCommandLine)
     default: break;
     }
 
-    RunModeDispatch(main, capiLogo, busLogo);
+    int result = RunModeDispatch(main, capiLogo, busLogo);
+    int code = answering ? UnattendedExitCode(true, result) : 0;
+    StopUnattendedRun();
 
     if (busLogo) DestroyWindow(busLogo);
     if (capiLogo) DestroyWindow(capiLogo);
     if (main) DestroyWindow(main);
     ReleaseSemaphoreHandle(semaphore);
     InfoClose();
-    return 0;
+    return code;
 }

@@ -27,8 +27,9 @@ bool StartRestoreCleanUp();
 // without its final backslash, in any case); any other mode or place keeps its mode.
 int ModeInTheInstallDirectory(int mode, const char* installPath);
 
-// The page sequence of the program mode and the closing actions after it.
-void RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo);
+// The page sequence of the program mode and the closing actions after it. Returns the result of
+// the sequence that ran (1 for the modes that run none).
+int RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo);
 
 // The program mode of the command line; cuts every switch it recognises out of the text.
 int GetProgramMode(char* commandLine);

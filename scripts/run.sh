@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds setup.exe and runs it from the demo installation medium in a fresh Wine prefix.
-#   scripts/run.sh [win95|win98|nt351|nt40|win2k] [setup.exe arguments...]
-# The Windows version that Wine reports to the program is win2k unless given. The wizard shows
-# its pages on the display and waits for its user there: without a DISPLAY it is not started
-# (a page nobody can see would wait forever); the script says how to give it one and ends.
+#   scripts/run.sh [win95|win98|nt351|nt40|win2k] [--shots FOLDER] [setup.exe arguments...]
+# The Windows version that Wine reports to the program is win2k unless given. With a DISPLAY the
+# wizard shows its pages there and waits for its user. Without one the demo controller is
+# installed unattended from the medium's answer file (setup.exe -Answer unattended.ini): the
+# script then prints the pages passed, the files installed, the registry keys written and the
+# services made, and with --shots saves a picture of each page passed into FOLDER (taken from the
+# real dialogs on a private Xvfb screen that the script starts for them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZEV_BUILD_DIR:-$root/build}
@@ -13,19 +16,20 @@ version=win2k
 case "${1:-}" in
   win95|win98|nt351|nt40|win2k) version=$1; shift ;;
 esac
+shots=""
+if [ "${1:-}" = "--shots" ]; then
+  shots=${2:?--shots needs a folder}
+  shift 2
+fi
 
 "$root/scripts/install-deps.sh"
 ZEV_BUILD_DIR=$build "$root/scripts/build.sh" >/dev/null
 
 if [ -z "${DISPLAY:-}" ]; then
-  cat >&2 <<'TEXT'
-The setup wizard shows its pages in windows and waits for its user there, so it needs a display,
-and there is none (DISPLAY is not set). Run this command on a desktop, or give it a display,
-for instance a virtual one that you watch through a VNC viewer:
-    Xvfb :5 -screen 0 1024x768x24 &
-    x11vnc -display :5 &            # then connect a VNC viewer to this machine
-    DISPLAY=:5 scripts/run.sh [version] [setup switches]
-TEXT
+  exec "$root/scripts/run-unattended.sh" "$version" "$shots" "$@"
+fi
+if [ -n "$shots" ]; then
+  echo "--shots is for the unattended run (without a DISPLAY); the pages are on your display." >&2
   exit 2
 fi
 

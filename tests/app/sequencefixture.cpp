@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include "app/copydialog.h"
 #include "app/res/resource.h"
+#include "app/unattended.h"
 #include "infra/environment.h"
 #include "model/controllerinfo.h"
 #include "sysconfig/groups.h"
@@ -147,6 +149,62 @@ std::string ClearDexStart(int kind, const std::string& directory)
         if (log.find(part) != std::string::npos)
             return ::testing::AssertionFailure() << "\"" << part << "\" logged in:\n" << log;
     return ::testing::AssertionSuccess();
+}
+
+namespace {
+
+// The machine of a case around one run: drive runs the sequence with its user (scripted or
+// answered) and returns its result.
+void RunInMachine(const SequenceCase& c, const std::function<int()>& drive,
+                  const std::function<void(ControllerMachine&)>& setUp,
+                  const std::function<void(ControllerMachine&)>& check)
+{
+    SCOPED_TRACE(c.what);
+    ConfigurationWriterStandIn writer;
+    ProgramGroupMakerStandIn groupMaker;
+    InstallDirRemoved installDir;
+    ControllerMachine machine(c.machine.osId, c.machine.setupIni, c.machine.slots);
+    ClearDexStandIn clearDex(machine);
+    for (int i = 0; i < 4; ++i)
+        if (c.machine.installed & (1u << i)) machine.Install(i);
+    SetCurrentProgramMode(c.machine.mode);
+    ResetPageData();
+    if (setUp) setUp(machine);
+    size_t logStart = machine.Log().Text().size();
+    EXPECT_EQ(c.result, drive());
+    std::string log = machine.Log().Text().substr(logStart);
+    EXPECT_TRUE(LoggedInOrder(log, c.logged));
+    EXPECT_TRUE(NotLogged(log, c.notLogged));
+    if (check) check(machine);
+}
+
+// The copy of an unattended run in the shared prefix: counted, nothing copied.
+int g_EntriesCopied;
+int CountCopy(HWND, const CObjEntry*, bool)
+{
+    ++g_EntriesCopied;
+    return CopyDone;
+}
+
+}  // namespace
+
+int EntriesCopiedInThisCase() { return g_EntriesCopied; }
+
+void RunAnsweredCase(const SequenceCase& c, const AnswerFile& answers, const std::function<int()>& run,
+                     const std::function<void(ControllerMachine&)>& setUp,
+                     const std::function<void(ControllerMachine&)>& check, int* exitCode)
+{
+    g_EntriesCopied = 0;
+    EntryCopier copier = SetEntryCopier(CountCopy);
+    RunInMachine(c, [&] {
+        StartAnswering(answers);
+        int result = run();
+        int code = UnattendedExitCode(true, result);
+        if (exitCode) *exitCode = code;
+        StopUnattendedRun();
+        return result;
+    }, setUp, check);
+    SetEntryCopier(copier);
 }
 
 void RunCase(const SequenceCase& c, const std::function<int()>& run,

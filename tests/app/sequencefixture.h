@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/answerfile.h"
 #include "app/pagedata.h"
 #include "pagefixture.h"
 
@@ -55,6 +56,15 @@ struct SequenceCase {
 void RunCase(const SequenceCase& c, const std::function<int()>& run,
              const std::function<void(ControllerMachine&)>& setUp = nullptr,
              const std::function<void(ControllerMachine&)>& check = nullptr);
+
+// As RunCase, but the user is the answer file of an unattended run (app/unattended.h): c.pages
+// and c.boxes stay empty, the log shows what was answered. The copy step counts the entries it
+// would copy (EntriesCopiedInThisCase) instead of copying them. exitCode, when given, receives
+// the exit code that setup.exe would end the run with.
+void RunAnsweredCase(const SequenceCase& c, const AnswerFile& answers, const std::function<int()>& run,
+                     const std::function<void(ControllerMachine&)>& setUp = nullptr,
+                     const std::function<void(ControllerMachine&)>& check = nullptr, int* exitCode = nullptr);
+int EntriesCopiedInThisCase();
 
 // In the setUp of a case: the program group cannot be made and the user chose not to go on, so
 // AddProgramGroups fails.

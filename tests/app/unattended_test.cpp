@@ -1,0 +1,443 @@
+// Unattended runs: the answer file takes the user's place behind the pages and the boxes. An
+// answered installation ends as the scripted one; a page the file leaves out takes its
+// defaults; a question it leaves out takes the safe answer; an answer a page refuses ends the
+// run with its exit code instead of asking again for ever. The recorder writes what the user left
+// on each page and answered in each box.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/answerfile.h"
+#include "app/dialogs.h"
+#include "app/exitcodes.h"
+#include "app/msgbox.h"
+#include "app/pagedata.h"
+#include "app/pages.h"
+#include "app/res/resource.h"
+#include "app/sequences.h"
+#include "app/unattended.h"
+#include "infra/environment.h"
+#include "infra/msgboxseam.h"
+#include "model/controllerinfo.h"
+#include "model/ctrltypes.h"
+#include "pagefixture.h"
+#include "sequencefixture.h"
+#include "support/scriptedpages.h"
+#include "support/testutil.h"
+
+using zevtest::ControllerMachine;
+using zevtest::Message;
+using zevtest::NtIni;
+using zevtest::ScriptedPages;
+using zevtest::ScriptedUser;
+using namespace zevtest::sequences;
+
+namespace {
+
+AnswerFile Answers(const std::string& text)
+{
+    AnswerFile file;
+    AnswerFileError error;
+    EXPECT_TRUE(ReadAnswerFile(text.data(), text.size(), &file, &error))
+        << error.line << ":" << error.column << " " << error.reason;
+    return file;
+}
+
+// Answering for the life of the object (the responders of the test come back afterwards).
+class Answering {
+public:
+    explicit Answering(const std::string& text) { StartAnswering(Answers(text)); }
+    ~Answering() { StopUnattendedRun(); }
+    Answering(const Answering&) = delete;
+    Answering& operator=(const Answering&) = delete;
+};
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+int RunInstallSequence() { return InstallDlgSequence(nullptr, nullptr, nullptr); }
+
+Machine NtInstallNothingInstalled() { return {WinNT50, NtIni("R3pci"), "", 0, InstallMode}; }
+
+// What both the scripted and the answered installation log, in this order.
+const std::vector<std::string> kInstallWalk = {
+    ">> InstallDlgSequence <<", "* Welcome() *", "ok", "* SelectInstallDeinstall() *", "ok",
+    "* SelectController() *", "ok", "* InstallPath() *", "ok", "* GetProtocol() *", "ok",
+    "Create : " + ScratchInstallDir(), "* InstallFiles() *", "ShowCopyDialog 'InstallFiles' 113",
+    "AddProgramGroups()", "CopyDriver", "WriteBackCtrlInfo()", "* ShowControllerInfo() *",
+};
+
+void CheckInstalled(ControllerMachine& machine)
+{
+    CControllerInfo& info = machine.Info();
+    EXPECT_EQ(InstallMode, CurrentProgramMode());
+    EXPECT_EQ(0, info.AktController);
+    EXPECT_EQ(36, info.CardType);
+    EXPECT_EQ(ProtoDSS1, info.Protocol);
+    EXPECT_STREQ(ScratchInstallDir().c_str(), info.szInstallPath);
+}
+
+}  // namespace
+
+TEST(Unattended, AnAnsweredInstallationEndsAsTheScriptedOne)
+{
+    SequenceCase scripted = {
+        "scripted", NtInstallNothingInstalled(),
+        {{IDD_WELCOME, 1, kNoAct},
+         {IDD_MODE, 1, kNoAct},
+         {IDD_CONTROLLER, 1, kNoAct},
+         {IDD_INSTALL_PATH, 1, EnterScratchInstallDir},
+         {IDD_PROTOCOL3, 1, kNoAct},
+         {IDD_COPY, 1, kNoAct},
+         {IDD_CONTROLLER_INFO, 1, kNoAct}},
+        {}, 1, kInstallWalk, {}};
+    RunCase(scripted, RunInstallSequence, nullptr, CheckInstalled);
+
+    SequenceCase answered = scripted;
+    answered.what = "answered";
+    answered.pages.clear();
+    answered.logged.push_back("Antwort Seite 130 (ControllerInfo)");
+    answered.logged.insert(answered.logged.begin() + 2, "Antwort Seite 101 (Welcome), Zeile 2: Next");
+    answered.notLogged = {"nicht in der Datei", "Ende des Laufs"};
+    const std::string file = "; the walk of the scripted case\n"
+                             "[Page 101]\nButton=Next\n"
+                             "[Page 123]\nName=Mode\nMode=451\nButton=Next\n"
+                             "[Page 117]\nController=459\nButton=Next\n"
+                             "[Page 103]\nEdit2000=" + ScratchInstallDir() + "\nButton=Next\n"
+                             "[Page 111]\nOption=4001\nCheckBox=0\nButton=Next\n"
+                             "[Page 113]\nButton=Next\n"
+                             "[Page 130]\nButton=Next\n";
+    RunAnsweredCase(answered, Answers(file), RunInstallSequence, nullptr, CheckInstalled);
+    // The copy ran without its dialog, through the copy engine.
+    EXPECT_LT(0, EntriesCopiedInThisCase());
+}
+
+TEST(Unattended, APageTheFileLeavesOutTakesItsDefaultsAndNext)
+{
+    SequenceCase c = {
+        "only the install path answered", NtInstallNothingInstalled(), {}, {}, 1,
+        {"Antwort Seite 101 (Welcome): nicht in der Datei, Vorgaben und Next",
+         "Antwort Seite 123 (Mode): nicht in der Datei, Vorgaben und Next",
+         "Antwort Seite 117 (Controller): nicht in der Datei, Vorgaben und Next",
+         "Antwort Seite 103 (InstallPath), Zeile 1: Edit2000='" + ScratchInstallDir() + "' Next",
+         "Antwort Seite 111 (Protocol): nicht in der Datei, Vorgaben und Next", "WriteBackCtrlInfo()"},
+        {}};
+    RunAnsweredCase(c, Answers("[Page 103]\nEdit2000=" + ScratchInstallDir() + "\n"), RunInstallSequence, nullptr,
+                    CheckInstalled);
+}
+
+TEST(Unattended, AFileCancelEndsTheSequenceAsTheUsersCancel)
+{
+    SequenceCase c = {"cancel on the controller page", NtInstallNothingInstalled(), {}, {}, 2,
+                      {"* SelectController() *", "cancel"}, {"* InstallPath() *", "AskCancel"}};
+    int exitCode = -1;
+    RunAnsweredCase(c, Answers("[Page 117]\nButton=Cancel\n"), RunInstallSequence, nullptr, nullptr, &exitCode);
+    EXPECT_EQ(kExitCancelled, exitCode);
+}
+
+struct QuestionCase {
+    const char* what;
+    std::function<int()> ask;
+    int number;
+    const char* file;
+    int answer;
+    const char* logged;   // the head of the log line, before the message's text
+};
+
+TEST(Unattended, AQuestionIsAnsweredFromTheFileOrSafely)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    SetCurrentProgramMode(InstallMode);
+    const QuestionCase cases[] = {
+        {"yes/no, not in the file", [] { return AskYesNo(nullptr, 1016); }, 1016, "", kIdNo,
+         "Antwort Frage 1016: nicht in der Datei, sichere Antwort No '"},
+        {"OK/Cancel, not in the file", [] { return AskPrefixed(nullptr, 1017, nullptr, TRUE); }, 1017, "", kIdCancel,
+         "Antwort Frage 1017: nicht in der Datei, sichere Antwort Cancel '"},
+        {"the cancel question, not in the file", [] { return AskCancelSetup(nullptr); }, 500, "", kIdNo,
+         "Antwort Frage 500: nicht in der Datei, sichere Antwort No '"},
+        {"yes/no, answered", [] { return AskYesNo(nullptr, 1016); }, 1016, "[Box 1016]\nAnswer=Yes\n", kIdYes,
+         "Antwort Frage 1016, Zeile 1: Yes '"},
+        {"a warning needs no answer", [] {
+             ShowWarning(nullptr, 1010);
+             return kIdOk;
+         },
+         1010, "", kIdOk, "Antwort Meldung 1010: OK '"},
+    };
+    for (const QuestionCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Answering answering(c.file);
+        size_t logStart = machine.Log().Text().size();
+        EXPECT_EQ(c.answer, c.ask());
+        std::string log = machine.Log().Text().substr(logStart);
+        // The log names the message and holds the text that was answered (after the product's
+        // prefix of a prefixed question).
+        size_t line = log.find(c.logged);
+        ASSERT_NE(std::string::npos, line) << log;
+        std::string answered = log.substr(line, log.find('\n', line) - line);
+        EXPECT_TRUE(Has(answered, Message(c.number).substr(0, 40))) << answered;
+    }
+}
+
+TEST(Unattended, AnUnansweredQuestionThatEndsTheRunGivesItsExitCode)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    Answering answering("");
+    EXPECT_EQ(kIdNo, AskYesNo(nullptr, 1057, "Go on without the shortcuts?"));
+    EXPECT_EQ(kExitQuestionUnanswered, UnattendedExitCode(true, 2));
+    // The same question unanswered in a run that still ended well is no failure.
+    EXPECT_EQ(kExitDone, UnattendedExitCode(true, 1));
+}
+
+TEST(Unattended, AnAnswerThatIsNoButtonOfTheBoxEndsTheRun)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    Answering answering("[Box 1016]\nAnswer=OK\n");
+    EXPECT_EQ(kIdNo, AskYesNo(nullptr, 1016));
+    EXPECT_TRUE(Has(machine.Log().Text(), "Antwort Frage 1016, Zeile 1: OK ist keine Taste dieser Frage, No '" +
+                                              Message(1016).substr(0, 30)))
+        << machine.Log().Text();
+    EXPECT_EQ(kExitAnswerRefused, UnattendedExitCode(true, 2));
+}
+
+TEST(Unattended, AnInvalidPathEndsTheRunWithItsCodeAndNamesThePage)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    CControllerInfo& info = machine.Info();
+    SetCurrentProgramMode(InstallMode);
+    std::string before = info.szInstallPath;
+    {
+        Answering answering("[Page 103]\nEdit2000=ZEV\\ISDN\n");
+        EXPECT_EQ(2, InstallPath(nullptr, 1));
+        const std::string log = machine.Log().Text();
+        EXPECT_TRUE(LoggedInOrder(log, {"Antwort Seite 103 (InstallPath), Zeile 1: Edit2000='ZEV\\ISDN' Next",
+                                        "Antwort Meldung 1010: OK '" + Message(1010).substr(0, 30),
+                                        "Antwort Seite 103 (InstallPath): Antwort abgelehnt - Ende des Laufs", "cancel"}));
+        EXPECT_EQ(kExitAnswerRefused, UnattendedExitCode(true, 2));
+    }
+    // Neither the refused path nor the page's proposal was taken in its place.
+    EXPECT_EQ(before, info.szInstallPath);
+}
+
+TEST(Unattended, ARecordedCorrectionOfARefusedPathIsReplayed)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    CControllerInfo& info = machine.Info();
+    SetCurrentProgramMode(InstallMode);
+    std::string target = machine.Medium().Dir().Path() + "Target";
+    Answering answering("[Page 103]\nEdit2000=ZEV\\ISDN\n[Box 1010]\nAnswer=OK\n[Page 103]\nEdit2000=" + target + "\n");
+    EXPECT_EQ(1, InstallPath(nullptr, 1));
+    EXPECT_EQ(target, info.szInstallPath);
+    EXPECT_EQ(kExitDone, UnattendedExitCode(true, 1));
+}
+
+TEST(Unattended, ABackThePageDoesNotOfferEndsTheRun)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    SetCurrentProgramMode(InstallMode);
+    Answering answering("[Page 101]\nButton=Back\n");
+    EXPECT_EQ(2, Welcome(nullptr));
+    EXPECT_TRUE(Has(machine.Log().Text(), "Antwort Seite 101 (Welcome): Zeile 1: Back, das die Seite nicht anbietet"))
+        << machine.Log().Text();
+    EXPECT_EQ(kExitAnswerRefused, UnattendedExitCode(true, 2));
+}
+
+TEST(Unattended, NoWindowIsCreatedWhileAnswering)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    Answering answering("");
+    EXPECT_EQ(nullptr, CreateModelessWindow("CAPI-Logo", IDD_LOGO_CAPI, nullptr));
+    HWND wait = OpenWaitWindow(nullptr, "Bitte warten");
+    EXPECT_EQ(nullptr, wait);
+    CloseWaitWindow(wait);
+    EXPECT_EQ(IDOK, ShowHelp(nullptr, 601));
+    EXPECT_TRUE(LoggedInOrder(machine.Log().Text(), {"CreateModelessWindow 104: ohne Fenster nicht gezeigt",
+                                                     "Warten: Bitte warten", "ShowHelp 601: ohne Fenster"}));
+}
+
+TEST(Unattended, TheRecorderKeepsWhatThePageLeftAndWhatEachBoxWasAnswered)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    SetCurrentProgramMode(InstallMode);
+    zevtest::ScratchDir dir;
+    std::string path = dir.Path() + "walk.ini";
+    StartRecording(path.c_str());
+    // As the dialog leaves the protocol page on Next: the option, the check box; the edit text
+    // of another page stays in the page data but is no field of this page.
+    ResetPageData();
+    SetPageRadio(4002);
+    g_PageData.checkBox = true;
+    SetPageEditText(IDC_EDIT_PATH, "C:\\elsewhere");
+    NotifyPageObserver("Protocol", IDD_PROTOCOL3, 1);
+    NotifyPageObserver("Chooser", IDD_DIRECTORY_CHOOSER, 1);   // no page of the wizard: not kept
+    ScriptedUser user;
+    user.Answer(kIdYes);
+    AskYesNo(nullptr, 1016);
+    SetPageEditText(IDC_EDIT_PATH, "C:\\ZEV");
+    NotifyPageObserver("InstallPath", IDD_INSTALL_PATH, IDC_BACK);
+    AnswerFile walk = RecordedWalk();
+    StopUnattendedRun();
+
+    ASSERT_EQ(3u, walk.entries.size());
+    const AnswerEntry& protocol = walk.entries[0];
+    EXPECT_EQ(IDD_PROTOCOL3, protocol.number);
+    EXPECT_EQ(4002, protocol.radios[RadioOption]);
+    EXPECT_EQ(0, protocol.radios[RadioController]);
+    EXPECT_EQ(1, protocol.checkBox);
+    EXPECT_TRUE(protocol.edits.empty());
+    EXPECT_EQ(1, protocol.button);
+    const AnswerEntry& box = walk.entries[1];
+    EXPECT_EQ(AnswerKind::Box, box.kind);
+    EXPECT_EQ(1016, box.number);
+    EXPECT_EQ(kIdYes, box.answer);
+    EXPECT_EQ(Message(1016), box.text);
+    const AnswerEntry& installPath = walk.entries[2];
+    ASSERT_EQ(1u, installPath.edits.size());
+    EXPECT_EQ("C:\\ZEV", installPath.edits[0].text);
+    EXPECT_EQ(IDC_BACK, installPath.button);
+    // The file holds the walk after each step, in the form the answering run reads.
+    EXPECT_EQ(WriteAnswerFile(walk), zevtest::ReadText(path));
+}
+
+TEST(Unattended, EachPageAnsweredIsSavedAsAPictureOfTheRealDialog)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    SetCurrentProgramMode(InstallMode);
+    zevtest::ScratchDir dir;
+    Answering answering("[Page 101]\nButton=Next\n[Page 103]\nEdit2000=C:\\Pictured\\Path\nButton=Cancel\n");
+    StartPictures((dir.Path() + "shots").c_str());
+    EXPECT_EQ(1, Welcome(nullptr));
+    EXPECT_EQ(2, InstallPath(nullptr, 1));   // left with Cancel: no picture
+    EXPECT_EQ((std::vector<std::string>{"01-Welcome.bmp"}), zevtest::FilesIn(dir.Path() + "shots"));
+    const std::string bmp = zevtest::ReadFile(dir.Path() + "shots\\01-Welcome.bmp");
+    ASSERT_GT(bmp.size(), 54u);
+    EXPECT_EQ("BM", bmp.substr(0, 2));
+    const BITMAPINFOHEADER* header = reinterpret_cast<const BITMAPINFOHEADER*>(bmp.data() + sizeof(BITMAPFILEHEADER));
+    EXPECT_EQ(24, header->biBitCount);
+    // The size of the welcome page's dialog, and more than one colour on it.
+    HWND page = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_WELCOME), nullptr,
+                                   [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    ASSERT_NE(nullptr, page);
+    RECT r;
+    GetWindowRect(page, &r);
+    DestroyWindow(page);
+    EXPECT_EQ(r.right - r.left, header->biWidth);
+    EXPECT_EQ(r.bottom - r.top, header->biHeight);
+    EXPECT_EQ(54u + ((static_cast<size_t>(header->biWidth) * 3 + 3) & ~3u) * static_cast<size_t>(header->biHeight),
+              bmp.size());
+    // What the pixels show is not checked here: they are read from the screen, which the suite
+    // shares with the windows of tests running beside this one (scripts/run.sh gives the pictures
+    // a screen of their own).
+    // Taken of the page as answered.
+    EXPECT_TRUE(LoggedInOrder(machine.Log().Text(), {"Antwort Seite 101 (Welcome)", "SavePagePicture 101"}));
+}
+
+struct SwitchLine {
+    const char* line;
+    const char* rest;       // what the program's own parsing gets
+    bool answering, recording;
+    bool startsUp;          // StartUnattendedRun
+    int exitCode;           // when it does not
+};
+
+TEST(Unattended, TheSwitchesAreTakenFromTheCommandLineAndCheckedBeforeTheRun)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    zevtest::ScratchDir dir;
+    const std::string answers = dir.Path() + "a.ini";
+    zevtest::WriteFile(answers, "[Page 101]\nButton=Next\n");
+    const std::string damaged = dir.Path() + "d.ini";
+    zevtest::WriteFile(damaged, "[Page 101]\nButton=Next\n\n[Page 103]\nEdit2001=x\n");
+    const std::string answerLine = "-Delete -Answer " + answers + " -Log";
+    const std::string quoted = "-Answer \"" + answers + "\"";
+    const std::string broken = "-Answer " + damaged;
+    const std::string record = "-Record " + dir.Path() + "r.ini -SetProt";
+    const std::string both = "-Record x.ini -Answer " + answers;
+    const std::string shots = "-Answer " + answers + " -Shots " + dir.Path() + "pictures";
+    const SwitchLine cases[] = {
+        {answerLine.c_str(), "-Delete -Log", true, false, true, 0},
+        {quoted.c_str(), "", true, false, true, 0},
+        {broken.c_str(), "", true, false, false, kExitAnswerFileUnusable},
+        {"-Answer C:\\zevtest\\not-there.ini", "", true, false, false, kExitAnswerFileUnusable},
+        {record.c_str(), "-SetProt", false, true, true, 0},
+        {both.c_str(), "", true, false, false, kExitCommandLine},
+        {"-Answer", "", true, false, false, kExitCommandLine},
+        {shots.c_str(), "", true, false, true, 0},
+        {"-Shots C:\\x -Log", "-Log", false, false, true, 0},   // without -Answer: refused below
+        {"-Log Word", "-Log Word", false, false, true, 0},
+    };
+    for (const SwitchLine& c : cases) {
+        SCOPED_TRACE(c.line);
+        char line[256];
+        strcpy(line, c.line);
+        size_t logStart = machine.Log().Text().size();
+        TakeUnattendedSwitches(line);
+        EXPECT_STREQ(c.rest, line);
+        EXPECT_EQ(c.answering, IsAnswering());
+        EXPECT_EQ(c.recording, IsRecording());
+        bool shotsAlone = strncmp(c.line, "-Shots", 6) == 0;
+        ScriptedUser user;
+        if (shotsAlone) user.Answer(kIdOk);
+        EXPECT_EQ(c.startsUp && !shotsAlone, StartUnattendedRun());
+        if (!c.startsUp) {
+            EXPECT_EQ(c.exitCode, UnattendedExitCode(false, 0));
+        }
+        if (shotsAlone) {
+            // An interactive run is told why (the log too).
+            ASSERT_EQ(1u, user.Boxes().size());
+            EXPECT_EQ("-Shots nur mit -Answer", user.Boxes()[0].text);
+            EXPECT_EQ(kExitCommandLine, UnattendedExitCode(false, 0));
+        }
+        if (c.line == broken) {
+            EXPECT_TRUE(Has(machine.Log().Text().substr(logStart), "d.ini' Zeile 5, Spalte 1: Seite 103 hat kein Eingabefeld 2001"))
+                << machine.Log().Text().substr(logStart);
+        }
+        StopUnattendedRun();
+    }
+}
+
+TEST(Unattended, TheCopyStepIsRecordedAsCancelledOnlyWhenTheUserCancelledIt)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    SetCurrentProgramMode(InstallMode);
+    StartRecording(nullptr);
+    ScriptedUser user;
+    user.Answer(kIdOk);
+    user.Answer(kIdYes);
+    ShowWarning(nullptr, 1024);                  // a copy error ends the copy dialog with Cancel
+    NotifyPageObserver("InstallFiles", IDD_COPY, IDCANCEL);
+    AskCancelSetup(nullptr);                     // the user's Cancel, confirmed
+    NotifyPageObserver("InstallFiles", IDD_COPY, IDCANCEL);
+    AnswerFile walk = RecordedWalk();
+    StopUnattendedRun();
+    ASSERT_EQ(4u, walk.entries.size());
+    EXPECT_EQ(1, walk.entries[1].button);        // replayed, the copy runs again
+    EXPECT_EQ(500, walk.entries[2].number);
+    EXPECT_EQ(2, walk.entries[3].button);
+}
+
+TEST(Unattended, ARecordFileThatCannotBeWrittenIsToldBeforeTheFirstPage)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    char line[256] = "-Record C:\\zevtest\\no\\such\\folder\\walk.ini";
+    TakeUnattendedSwitches(line);
+    ScriptedUser user;
+    user.Answer(kIdOk);
+    EXPECT_FALSE(StartUnattendedRun());
+    ASSERT_EQ(1u, user.Boxes().size());
+    EXPECT_EQ("Die Antwortdatei kann nicht geschrieben werden: C:\\zevtest\\no\\such\\folder\\walk.ini",
+              user.Boxes()[0].text);
+    StopUnattendedRun();
+}
+
+TEST(Unattended, APageShownAgainAndAgainWithoutABoxEndsTheRun)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    Answering answering("");
+    int shown = 0;
+    while (ShowPage("Welcome", IDD_WELCOME, nullptr) == 1 && shown < 100) ++shown;
+    EXPECT_EQ(16, shown);
+    EXPECT_TRUE(Has(machine.Log().Text(), "Antwort Seite 101 (Welcome): Seite kommt immer wieder - Ende des Laufs"));
+    EXPECT_EQ(kExitAnswerRefused, UnattendedExitCode(true, 2));
+}
