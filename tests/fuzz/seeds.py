@@ -127,6 +127,14 @@ def main():
     write('texts', 'progman.bin', text_arg(b'[AddItem("%s","%s",%s,%d)]') +
           text_arg(b'C:\\ZEV\\ISDN\\zevmon.exe') + b'Autostart,autostart.grp,0' + numbers)
 
+    # answerfile: the demo medium's answer file, and a walk with every kind of key.
+    write('answerfile', 'medium_unattended.ini', read('medium/unattended.ini'))
+    write('answerfile', 'every_key.ini', b'\r\n'.join([
+        b'; Seite 115: IoAndIrq', b'[Page 115]', b'Name=IoAndIrq', b'IoAddress=462', b'Interrupt = 472', b'Button=Back',
+        b'[Page 111]', b'Option=4003', b'CheckBox=1', b'Button=Cancel',
+        b'# Seite 129', b'[ Page 129 ]', b'Edit2000= 0123 ', b'Edit2001=', b'Button=Next',
+        b'[Box 1057]', b'Answer=Yes', b'[Box 500]', b'Answer=Cancel', b'']))
+
     write('paths', 'install_dir.bin', text_arg(b'Programme') +
           text_arg(b'C:\\ZEV\\ISDN\\Programme\\..\\Treiber\\') + b'\x01\x02\x00\x01')
     write('paths', 'two_byte.bin', text_arg(b'\x83\x5c') + text_arg(b'C:\\\x83\x5c\\x\x81') + b'\x01\x03\xff\x00')
