@@ -239,6 +239,10 @@ bool Reader::ReadPageKey(const Line& line, const std::string& key, size_t keyAt,
         if (!ReadNumber(keyLine, keyAt + 4, keyAt + key.size(), &control)) return false;
         if (!PageHasControl(page, control) || (control != page.edits[0] && control != page.edits[1]))
             return Fail(line.number, keyAt + 1, "Seite %d hat kein Eingabefeld %d", page.number, control);
+        // "Edit2000" and "Edit02000" are two spellings of one field: which text would count?
+        for (const AnswerEdit& edit : m_Entry->edits)
+            if (edit.control == control)
+                return Fail(line.number, keyAt + 1, "Eingabefeld %d doppelt im Abschnitt", control);
         size_t length = valueEnd - valueAt;
         if (length > kPageText - 1)
             return Fail(line.number, valueAt + kPageText, "Text l\xe4nger als %u Zeichen",

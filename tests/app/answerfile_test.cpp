@@ -162,6 +162,7 @@ TEST(AnswerFile, EveryFaultIsReportedWithItsLineAndColumn)
         {"non-number where a number belongs", "[Page 117]\nController=45x\n", 2, 14, "Zahl"},
         {"non-number section", "[Box abc]\n", 1, 6, "Zahl"},
         {"duplicate", page + "Button=Next\nbutton=Back\n", 3, 1, "doppelt"},
+        {"one field in two spellings", page + "Edit2000=a\nEdit02000=b\n", 3, 1, "Eingabefeld 2000 doppelt"},
         {"key before any section", "Button=Next\n", 1, 1, "Abschnitt"},
         {"wrong button", page + "Button=Finish\n", 2, 8, "Next"},
         {"wrong answer", "[Box 1016]\nAnswer= Maybe\n", 2, 9, "Yes"},
