@@ -211,34 +211,20 @@ void RunCase(const SequenceCase& c, const std::function<int()>& run,
              const std::function<void(ControllerMachine&)>& setUp,
              const std::function<void(ControllerMachine&)>& check)
 {
-    SCOPED_TRACE(c.what);
-    ConfigurationWriterStandIn writer;
-    ProgramGroupMakerStandIn groupMaker;
-    InstallDirRemoved installDir;
-    ControllerMachine machine(c.machine.osId, c.machine.setupIni, c.machine.slots);
-    ClearDexStandIn clearDex(machine);
-    for (int i = 0; i < 4; ++i)
-        if (c.machine.installed & (1u << i)) machine.Install(i);
-    SetCurrentProgramMode(c.machine.mode);
-    ResetPageData();
-    if (setUp) setUp(machine);
-    size_t logStart = machine.Log().Text().size();
-    ScriptedUser user;
-    for (const Box& box : c.boxes) user.Answer(box.answer);
-    int result;
-    {
-        ScriptedPages pages;
-        for (const Page& page : c.pages) pages.Expect(page.templateNumber, page.result, page.act);
-        result = run();
-    }
-    EXPECT_EQ(c.result, result);
-    EXPECT_EQ(c.boxes.size(), user.Boxes().size());
-    for (size_t i = 0; i < c.boxes.size() && i < user.Boxes().size(); ++i)
-        EXPECT_EQ(BoxText(c.boxes[i]), user.Boxes()[i].text) << "box " << i;
-    std::string log = machine.Log().Text().substr(logStart);
-    EXPECT_TRUE(LoggedInOrder(log, c.logged));
-    EXPECT_TRUE(NotLogged(log, c.notLogged));
-    if (check) check(machine);
+    RunInMachine(c, [&] {
+        ScriptedUser user;
+        for (const Box& box : c.boxes) user.Answer(box.answer);
+        int result;
+        {
+            ScriptedPages pages;
+            for (const Page& page : c.pages) pages.Expect(page.templateNumber, page.result, page.act);
+            result = run();
+        }
+        EXPECT_EQ(c.boxes.size(), user.Boxes().size());
+        for (size_t i = 0; i < c.boxes.size() && i < user.Boxes().size(); ++i)
+            EXPECT_EQ(BoxText(c.boxes[i]), user.Boxes()[i].text) << "box " << i;
+        return result;
+    }, setUp, check);
 }
 
 StoppedService::StoppedService(const std::string& name) : m_Name(name)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/res/resource.h"
+#include "productkeys.h"
 #include "scenario.h"
 #include "support/regexport.h"
 #include "support/standinservices.h"
@@ -28,18 +29,6 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 const char kInstallDir[] = "C:\\zevtest\\e2e-life";
 const char kDriver[] = "r3cbase";
 const char kLoadService[] = "ZEVLoad";
-
-// Every key the product writes on Windows NT 4.0 for the demo controller (and the one list it
-// adds an entry to), as paths below HKEY_LOCAL_MACHINE.
-const std::vector<std::string> kProductKeys = {
-    "SOFTWARE\\ZEV",
-    "SYSTEM\\CurrentControlSet\\Services\\r3cbase",
-    "SYSTEM\\CurrentControlSet\\Services\\ZEVLoad",
-    "SYSTEM\\CurrentControlSet\\Services\\EventLog\\System\\r3cbase",
-    "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\ZEVLoad",
-    "SYSTEM\\CurrentControlSet\\Control\\ServiceGroupOrder",
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZEV ISDN",
-};
 
 DWORD NumberValue(const std::string& path, const char* name)
 {
@@ -75,7 +64,7 @@ TEST(ControllerLife, Nt40InstallChangeAndRemoveLeaveTheRegistryAsBefore)
     Scenario scenario("nt40");
     // The card the maker's library reads at the address the driver takes.
     zevtest::Simulation card("[Card0]\r\nSerial=SN 4711\r\n");
-    const std::string before = zevtest::ExportKeys(kProductKeys);
+    const std::string before = zevtest::ExportKeys(zevtest::ProductKeys());
 
     // 1. The installation.
     std::string firstReport;
@@ -154,5 +143,5 @@ TEST(ControllerLife, Nt40InstallChangeAndRemoveLeaveTheRegistryAsBefore)
     EXPECT_FALSE(zevtest::PathExists(kInstallDir));
     EXPECT_EQ(0u, zevtest::ServiceStateOf(kDriver)) << "the driver service is still there";
     EXPECT_EQ(0u, zevtest::ServiceStateOf(kLoadService)) << "the load service is still there";
-    EXPECT_EQ(before, zevtest::ExportKeys(kProductKeys)) << removal.log;
+    EXPECT_EQ(before, zevtest::ExportKeys(zevtest::ProductKeys())) << removal.log;
 }

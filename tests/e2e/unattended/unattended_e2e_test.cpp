@@ -17,6 +17,7 @@
 #include "app/exitcodes.h"
 #include "app/res/resource.h"
 #include "programgroup.h"
+#include "productkeys.h"
 #include "scenario.h"
 #include "support/lnkinfo.h"
 #include "support/regexport.h"
@@ -35,16 +36,6 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 const char kInstallDir[] = "C:\\zevtest\\e2e-unattended";
 const char kWalks[] = "C:\\zevtest\\walks";
 const char kGroup[] = "ZEV ISDN";
-
-const std::vector<std::string> kProductKeys = {
-    "SOFTWARE\\ZEV",
-    "SYSTEM\\CurrentControlSet\\Services\\r3cbase",
-    "SYSTEM\\CurrentControlSet\\Services\\ZEVLoad",
-    "SYSTEM\\CurrentControlSet\\Services\\EventLog\\System\\r3cbase",
-    "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\ZEVLoad",
-    "SYSTEM\\CurrentControlSet\\Control\\ServiceGroupOrder",
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZEV ISDN",
-};
 
 // Where the recording test leaves its answer files and states for the replaying one (the build
 // tree: the two run in different prefixes).
@@ -85,7 +76,7 @@ std::string FileList(const std::string& dir)
 // What a run left on the machine, as one text: product keys, files, services, links.
 std::string MachineState()
 {
-    std::string state = zevtest::ExportKeys(kProductKeys);
+    std::string state = zevtest::ExportKeys(zevtest::ProductKeys());
     state += "[files " + std::string(kInstallDir) + "]\n" + FileList(kInstallDir);
     state += "[files system32\\drivers]\n" + FileList(zevtest::SystemDirectory() + "\\drivers");
     state += "[files system32]\n" + FileList(zevtest::SystemDirectory());
