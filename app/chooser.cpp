@@ -11,6 +11,7 @@
 #include "app/choosermove.h"
 #include "app/choosertree.h"
 #include "app/dialogs.h"
+#include "app/gdiguards.h"
 #include "app/mainwnd.h"
 #include "app/msgbox.h"
 #include "app/pagedata.h"
@@ -45,48 +46,6 @@ public:
     HIMAGELIST Get() const { return m_List; }
 private:
     HIMAGELIST m_List = nullptr;
-};
-
-template <typename Handle>
-class GdiObject {
-public:
-    GdiObject() = default;
-    explicit GdiObject(Handle object) : m_Object(object) {}
-    ~GdiObject() { Reset(); }
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-    void Reset(Handle object = nullptr)
-    {
-        if (m_Object) DeleteObject(m_Object);
-        m_Object = object;
-    }
-    Handle Get() const { return m_Object; }
-private:
-    Handle m_Object = nullptr;
-};
-
-class WindowDC {
-public:
-    explicit WindowDC(HWND window) : m_Window(window), m_DC(GetDC(window)) {}
-    ~WindowDC() { if (m_DC) ReleaseDC(m_Window, m_DC); }
-    WindowDC(const WindowDC&) = delete;
-    WindowDC& operator=(const WindowDC&) = delete;
-    HDC Get() const { return m_DC; }
-private:
-    HWND m_Window;
-    HDC m_DC;
-};
-
-// Selects an object into a device context for one drawing and puts the old one back.
-class Selected {
-public:
-    Selected(HDC dc, HGDIOBJ object) : m_DC(dc), m_Previous(object ? SelectObject(dc, object) : nullptr) {}
-    ~Selected() { if (m_Previous) SelectObject(m_DC, m_Previous); }
-    Selected(const Selected&) = delete;
-    Selected& operator=(const Selected&) = delete;
-private:
-    HDC m_DC;
-    HGDIOBJ m_Previous;
 };
 
 class MessageFilterHook {
@@ -156,7 +115,7 @@ bool MakePictureList(ImageList& list, const int* bitmaps, int count)
 
 int BoldHelvTextHeight(HWND window)
 {
-    WindowDC dc(window);
+    WindowDc dc(window);
     if (!dc.Get()) return 0;
     GdiObject<HFONT> font(CreateFontA(-MulDiv(12, GetDeviceCaps(dc.Get(), LOGPIXELSY), 72), 0, 0, 0, FW_BOLD, FALSE,
                                       FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/dialogs.h"
+#include "app/gdiguards.h"
 #include "app/msgbox.h"
 #include "app/picture.h"
 #include "app/res/resource.h"
@@ -42,28 +43,6 @@ struct StageFonts {
 } g_Fonts;
 
 // Guards of the objects of one paint.
-class Font {
-public:
-    explicit Font(const LOGFONTA& description) : m_Font(CreateFontIndirectA(&description)) {}
-    ~Font() { if (m_Font) DeleteObject(m_Font); }
-    Font(const Font&) = delete;
-    Font& operator=(const Font&) = delete;
-    HFONT Get() const { return m_Font; }
-private:
-    HFONT m_Font;
-};
-
-class SelectedFont {
-public:
-    SelectedFont(HDC dc, HFONT font) : m_Dc(dc), m_Previous(font ? SelectObject(dc, font) : nullptr) {}
-    ~SelectedFont() { if (m_Previous) SelectObject(m_Dc, m_Previous); }
-    SelectedFont(const SelectedFont&) = delete;
-    SelectedFont& operator=(const SelectedFont&) = delete;
-private:
-    HDC m_Dc;
-    HGDIOBJ m_Previous;
-};
-
 class SelectedPalette {
 public:
     SelectedPalette(HDC dc, HPALETTE palette) : m_Dc(dc), m_Previous(SelectPalette(dc, palette, FALSE)) {}
@@ -186,8 +165,8 @@ void ShadowedText(HDC dc, int x, int y, int shadowOffset, const char* text)
 // A small text with its shadow 5 pixels right and below; the text itself 20 pixels down.
 void SmallShadowedText(HDC dc, int x, int y, const char* text)
 {
-    Font font(SmallFont());
-    SelectedFont selected(dc, font.Get());
+    GdiObject<HFONT> font(CreateFontIndirectA(&SmallFont()));
+    Selected selected(dc, font.Get());
     int length = static_cast<int>(std::strlen(text));
     SetTextColor(dc, RGB(0, 0, 0));
     TextOutA(dc, x + 5, y + 25, text, length);
@@ -200,8 +179,8 @@ int PaintTitle(HDC dc)
 {
     if (IsBlank(g_Texts.title)) return 20;
     const LOGFONTA& description = TitleFont();
-    Font font(description);
-    SelectedFont selected(dc, font.Get());
+    GdiObject<HFONT> font(CreateFontIndirectA(&description));
+    Selected selected(dc, font.Get());
     ShadowedText(dc, 20, 15, 5, g_Texts.title);
     int height = description.lfHeight;
     int perInch = GetDeviceCaps(dc, LOGPIXELSY);

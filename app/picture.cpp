@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/gdiguards.h"
 #include "app/res/resource.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
@@ -14,19 +15,7 @@ namespace {
 
 const char kPreviousProc[] = "ZevLogoAreaPrevious";
 
-// ---- Guards of the GDI objects of one drawing
-
-class WindowDc {
-public:
-    explicit WindowDc(HWND window) : m_Window(window), m_Dc(GetDC(window)) {}
-    ~WindowDc() { if (m_Dc) ReleaseDC(m_Window, m_Dc); }
-    WindowDc(const WindowDc&) = delete;
-    WindowDc& operator=(const WindowDc&) = delete;
-    HDC Get() const { return m_Dc; }
-private:
-    HWND m_Window;
-    HDC m_Dc;
-};
+// ---- Guards of the GDI objects of one drawing (the others in app/gdiguards.h)
 
 class MemoryDc {
 public:
@@ -53,42 +42,7 @@ private:
     HGDIOBJ m_Previous = nullptr;
 };
 
-// Any GDI object that we create and must delete (bitmap, brush, pen, region).
-template <typename Handle>
-class GdiObject {
-public:
-    explicit GdiObject(Handle object = nullptr) : m_Object(object) {}
-    ~GdiObject() { if (m_Object) DeleteObject(m_Object); }
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-    Handle Get() const { return m_Object; }
-    Handle Release()
-    {
-        Handle object = m_Object;
-        m_Object = nullptr;
-        return object;
-    }
-    void Reset(Handle object)
-    {
-        if (m_Object) DeleteObject(m_Object);
-        m_Object = object;
-    }
-private:
-    Handle m_Object;
-};
 using Bitmap = GdiObject<HBITMAP>;
-
-// Selects an object into a DC for one scope.
-class Selected {
-public:
-    Selected(HDC dc, HGDIOBJ object) : m_Dc(dc), m_Previous(SelectObject(dc, object)) {}
-    ~Selected() { if (m_Previous && m_Previous != HGDI_ERROR) SelectObject(m_Dc, m_Previous); }
-    Selected(const Selected&) = delete;
-    Selected& operator=(const Selected&) = delete;
-private:
-    HDC m_Dc;
-    HGDIOBJ m_Previous;
-};
 
 // ---- Transparent drawing
 

@@ -322,4 +322,19 @@ SetupRun Scenario::Run(const std::string& arguments, DWORD timeoutMs)
     return run;
 }
 
+void ScriptFirstInstallation(Scenario& scenario, const std::string& installDir)
+{
+    scenario.ExpectPage(IDD_WELCOME, [](HWND page) { ClickControl(page, IDC_NEXT); });
+    scenario.ExpectPage(IDD_CONTROLLER, [](HWND page) {
+        CheckControl(page, IDC_RADIO_NEW_CONTROLLER);
+        ClickControl(page, IDC_NEXT);
+    });
+    scenario.ExpectPage(IDD_INSTALL_PATH, [installDir](HWND page) {
+        TypeText(page, IDC_EDIT_PATH, installDir);
+        ClickControl(page, IDC_NEXT);
+    });
+    scenario.ExpectPage(IDD_PROTOCOL3, [](HWND page) { ClickControl(page, IDC_NEXT); });
+    scenario.ExpectPage(IDD_CONTROLLER_INFO, [](HWND page) { ClickControl(page, IDC_NEXT); });
+}
+
 }  // namespace zevtest

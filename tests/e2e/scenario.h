@@ -102,4 +102,8 @@ private:
     std::function<void(DWORD processId)> m_WhileRunning;
 };
 
+// Next on each page of a first installation of the medium's controller with DSS1 into
+// installDir, up to the controller information page, where the wizard ends.
+void ScriptFirstInstallation(Scenario& scenario, const std::string& installDir);
+
 }  // namespace zevtest

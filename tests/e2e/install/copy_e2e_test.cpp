@@ -127,27 +127,10 @@ void ExpectEveryFileCopied(const Scenario& scenario, bool nt)
     ExpectCopied(scenario, files, nt);
 }
 
-// Next on each page of a first installation of the medium's controller with DSS1, up to the
-// controller information page, where the wizard ends.
-void ScriptFirstInstallation(Scenario& scenario)
-{
-    scenario.ExpectPage(IDD_WELCOME, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
-    scenario.ExpectPage(IDD_CONTROLLER, [](HWND page) {
-        zevtest::CheckControl(page, IDC_RADIO_NEW_CONTROLLER);
-        zevtest::ClickControl(page, IDC_NEXT);
-    });
-    scenario.ExpectPage(IDD_INSTALL_PATH, [](HWND page) {
-        zevtest::TypeText(page, IDC_EDIT_PATH, kInstallDir);
-        zevtest::ClickControl(page, IDC_NEXT);
-    });
-    scenario.ExpectPage(IDD_PROTOCOL3, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
-    scenario.ExpectPage(IDD_CONTROLLER_INFO, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
-}
-
 TEST(CopyStep, Nt40InstallationCopiesEveryFileOfTheCopyList)
 {
     Scenario scenario("nt40");
-    ScriptFirstInstallation(scenario);
+    zevtest::ScriptFirstInstallation(scenario, kInstallDir);
     // The copy dialog on the screen while it copies: what it copies, and the bar.
     std::string statusText;
     scenario.WhileRunning([&statusText](DWORD processId) {
@@ -262,7 +245,7 @@ TEST(CopyStep, PassiveControllerGetsTheDriverOfItsProtocol)
 TEST(CopyStep, RemovalHandsTheInstalledFilesToTheCleanUpProgram)
 {
     Scenario scenario("nt40");
-    ScriptFirstInstallation(scenario);
+    zevtest::ScriptFirstInstallation(scenario, kInstallDir);
     RunInstallation(scenario);
     ExpectEveryFileCopied(scenario, true);
     ASSERT_FALSE(HasFailure()) << "the installation before the removal failed";

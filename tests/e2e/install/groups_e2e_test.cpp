@@ -203,21 +203,6 @@ std::string ProgramGroupOf(const Scenario& scenario)
     return name;
 }
 
-void ScriptFirstInstallation(Scenario& scenario)
-{
-    scenario.ExpectPage(IDD_WELCOME, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
-    scenario.ExpectPage(IDD_CONTROLLER, [](HWND page) {
-        zevtest::CheckControl(page, IDC_RADIO_NEW_CONTROLLER);
-        zevtest::ClickControl(page, IDC_NEXT);
-    });
-    scenario.ExpectPage(IDD_INSTALL_PATH, [](HWND page) {
-        zevtest::TypeText(page, IDC_EDIT_PATH, kInstallDir);
-        zevtest::ClickControl(page, IDC_NEXT);
-    });
-    scenario.ExpectPage(IDD_PROTOCOL3, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
-    scenario.ExpectPage(IDD_CONTROLLER_INFO, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
-}
-
 }  // namespace
 
 TEST(ProgramGroup, Nt351InstallationMakesTheProgramManagerItemsOnce)
@@ -245,7 +230,7 @@ TEST(ProgramGroup, Nt351InstallationMakesTheProgramManagerItemsOnce)
 
     // 1. The installation: the group with its five items beside the user's own, the old ones
     // gone; the help file is installed, but the Program Manager gets no item for it.
-    ScriptFirstInstallation(scenario);
+    zevtest::ScriptFirstInstallation(scenario, kInstallDir);
     SetupRun install = scenario.Run("-Log");
     ASSERT_FALSE(install.timedOut);
     EXPECT_EQ(0u, install.exitCode);

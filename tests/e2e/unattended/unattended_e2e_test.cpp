@@ -354,17 +354,7 @@ TEST(UnattendedE2e, DISABLED_BenchmarkTheInteractiveAndTheUnattendedInstallation
     int rounds = 3;
     if (const char* given = getenv("BENCH_ROUNDS")) rounds = atoi(given) > 0 ? atoi(given) : rounds;
     for (int round = 1; round <= rounds; ++round) {
-        scenario.ExpectPage(IDD_WELCOME, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
-        scenario.ExpectPage(IDD_CONTROLLER, [](HWND page) {
-            zevtest::CheckControl(page, IDC_RADIO_NEW_CONTROLLER);
-            zevtest::ClickControl(page, IDC_NEXT);
-        });
-        scenario.ExpectPage(IDD_INSTALL_PATH, [](HWND page) {
-            zevtest::TypeText(page, IDC_EDIT_PATH, kInstallDir);
-            zevtest::ClickControl(page, IDC_NEXT);
-        });
-        scenario.ExpectPage(IDD_PROTOCOL3, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
-        scenario.ExpectPage(IDD_CONTROLLER_INFO, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+        zevtest::ScriptFirstInstallation(scenario, kInstallDir);
         DWORD start = GetTickCount();
         SetupRun walked = scenario.Run("-Record " + WalkFile("bench-install") + " -Log");
         DWORD walkedMs = GetTickCount() - start;
