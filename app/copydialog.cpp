@@ -3,10 +3,10 @@
 #include <commctrl.h>
 
 #include "app/dialogs.h"
-#include "app/mainwnd.h"
-#include "app/msgbox.h"
+#include "app/stage/mainwnd.h"
+#include "app/services/msgbox.h"
 #include "app/pagedata.h"
-#include "app/pump.h"
+#include "app/services/pump.h"
 #include "app/res/resource.h"
 #include "infra/debugfile.h"
 #include "infra/lists.h"

@@ -5,14 +5,14 @@
 #include <new>
 #include <string>
 
-#include "app/chooser.h"
+#include "app/chooser/chooser.h"
 #include "app/listtext.h"
-#include "app/mainwnd.h"
-#include "app/msgbox.h"
+#include "app/stage/mainwnd.h"
+#include "app/services/msgbox.h"
 #include "app/pagedata.h"
 #include "app/pages.h"
-#include "app/pump.h"
-#include "app/picture.h"
+#include "app/services/pump.h"
+#include "app/stage/picture.h"
 #include "app/res/resource.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"

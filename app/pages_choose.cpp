@@ -5,9 +5,9 @@
 #include "app/pages.h"
 
 #include "app/dialogs.h"
-#include "app/msgbox.h"
+#include "app/services/msgbox.h"
 #include "app/pagedata.h"
-#include "app/pump.h"
+#include "app/services/pump.h"
 #include "app/res/resource.h"
 #include "infra/checks.h"
 #include "infra/debugfile.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "app/dialogs.h"
-#include "app/msgbox.h"
+#include "app/services/msgbox.h"
 #include "app/pagedata.h"
 #include "app/res/resource.h"
 #include "app/sequences.h"

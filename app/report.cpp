@@ -4,7 +4,7 @@
 #include "app/pages.h"
 
 #include "app/dialogs.h"
-#include "app/msgbox.h"
+#include "app/services/msgbox.h"
 #include "app/pagedata.h"
 #include "app/reporttext.h"
 #include "app/res/resource.h"

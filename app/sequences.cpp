@@ -2,10 +2,10 @@
 
 #include "app/copydialog.h"
 #include "app/dialogs.h"
-#include "app/msgbox.h"
+#include "app/services/msgbox.h"
 #include "app/pagedata.h"
 #include "app/pages.h"
-#include "app/pump.h"
+#include "app/services/pump.h"
 #include "app/res/resource.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/msgbox.h"
+#include "app/services/msgbox.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/fileutil.h"

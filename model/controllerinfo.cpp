@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/msgbox.h"
-#include "app/pump.h"
+#include "app/services/msgbox.h"
+#include "app/services/pump.h"
 #include "infra/checks.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
@@ -12,7 +12,7 @@
 #include "infra/safeformat.h"
 #include "infra/strtable.h"
 #include "infra/textutil.h"
-#include "infra/uninstall.h"
+#include "sysconfig/uninstall.h"
 #include "model/ctrlregistry.h"
 #include "model/ctrltypes.h"
 #include "model/regfields.h"

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "app/dialogs.h"
-#include "app/msgbox.h"
+#include "app/services/msgbox.h"
 #include "app/res/resource.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"

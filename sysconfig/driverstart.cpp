@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "app/dialogs.h"
-#include "app/msgbox.h"
-#include "app/pump.h"
+#include "app/services/msgbox.h"
+#include "app/services/pump.h"
 #include "app/res/resource.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"

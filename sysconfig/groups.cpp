@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/msgbox.h"
+#include "app/services/msgbox.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/fileutil.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/dialogs.h"
-#include "app/msgbox.h"
+#include "app/services/msgbox.h"
 #include "app/res/resource.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/pump.h"
+#include "app/services/pump.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/msglookup.h"

@@ -18,8 +18,8 @@
 
 #include "app/copydialog.h"
 #include "app/dialogs.h"
-#include "app/mainwnd.h"
-#include "app/msgbox.h"
+#include "app/stage/mainwnd.h"
+#include "app/services/msgbox.h"
 #include "app/pagedata.h"
 #include "app/res/resource.h"
 #include "infra/environment.h"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/dialogs.h"
-#include "app/mainwnd.h"
-#include "app/msgbox.h"
+#include "app/stage/mainwnd.h"
+#include "app/services/msgbox.h"
 #include "app/pagedata.h"
-#include "app/picture.h"
+#include "app/stage/picture.h"
 #include "app/res/resource.h"
 #include "infra/environment.h"
 #include "infra/msgboxseam.h"

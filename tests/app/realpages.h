@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/dialogs.h"
-#include "app/mainwnd.h"
+#include "app/stage/mainwnd.h"
 
 namespace zevtest {
 

@@ -6,7 +6,7 @@
 
 #include "app/copydialog.h"
 #include "app/res/resource.h"
-#include "app/unattended.h"
+#include "app/unattended/unattended.h"
 #include "infra/environment.h"
 #include "model/controllerinfo.h"
 #include "sysconfig/groups.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/answerfile.h"
+#include "app/unattended/answerfile.h"
 #include "app/pagedata.h"
 #include "pagefixture.h"
 

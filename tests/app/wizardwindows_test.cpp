@@ -10,8 +10,8 @@
 
 #include "app/dialogs.h"
 #include "app/listtext.h"
-#include "app/mainwnd.h"
-#include "app/msgbox.h"
+#include "app/stage/mainwnd.h"
+#include "app/services/msgbox.h"
 #include "app/res/resource.h"
 #include "realpages.h"
 #include "support/testutil.h"

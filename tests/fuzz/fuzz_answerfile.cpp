@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/answerfile.h"
+#include "app/unattended/answerfile.h"
 #include "fuzzsupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/choosertree.h"
+#include "app/chooser/choosertree.h"
 #include "fuzzsupport.h"
 #include "infra/textutil.h"
 #include "registry/keypath.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/msgbox.h"
+#include "app/services/msgbox.h"
 #include "app/res/resource.h"
 #include "infra/environment.h"
 #include "infra/msglookup.h"

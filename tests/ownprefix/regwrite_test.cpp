@@ -19,7 +19,7 @@
 #include "support/regscratch.h"
 #include "support/testmedium.h"
 #include "support/testutil.h"
-#include "app/msgbox.h"
+#include "app/services/msgbox.h"
 #include "sysconfig/keywriter.h"
 #include "sysconfig/services.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/exitcodes.h"
+#include "app/unattended/exitcodes.h"
 #include "app/res/resource.h"
 #include "programgroup.h"
 #include "productkeys.h"

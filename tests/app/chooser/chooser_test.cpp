@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "app/chooser.h"
-#include "app/choosermove.h"
-#include "app/choosertree.h"
+#include "app/chooser/chooser.h"
+#include "app/chooser/choosermove.h"
+#include "app/chooser/choosertree.h"
 #include "app/pagedata.h"
 #include "app/res/resource.h"
 #include "infra/environment.h"
 #include "infra/msgboxseam.h"
 #include "infra/msglookup.h"
 #include "infra/safeformat.h"
-#include "realpages.h"
+#include "app/realpages.h"
 #include "chooserhelpers.h"
 #include "support/testmedium.h"
 #include "support/testutil.h"

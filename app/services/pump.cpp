@@ -1,4 +1,4 @@
-#include "app/pump.h"
+#include "app/services/pump.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // How the directory chooser moves. See choosermove.h.
-#include "app/choosermove.h"
+#include "app/chooser/choosermove.h"
 
 #include <winnetwk.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/choosertree.h"
+#include "app/chooser/choosertree.h"
 #include "app/dialogs.h"
-#include "app/msgbox.h"
+#include "app/services/msgbox.h"
 #include "infra/debugfile.h"
 #include "infra/fileutil.h"
 #include "infra/msglookup.h"

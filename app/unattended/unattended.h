@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "app/answerfile.h"
+#include "app/unattended/answerfile.h"
 
 // Cuts "-Record <file>", "-Answer <file>" and "-Shots <folder>" out of the command line (in place) and keeps what
 // they ask for; everything else of the line stays for the program's own parsing. The file names

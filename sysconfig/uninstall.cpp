@@ -1,4 +1,4 @@
-#include "infra/uninstall.h"
+#include "sysconfig/uninstall.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
-#include "app/picture.h"
+#include "app/stage/picture.h"
 
 #include <cmath>
 
-#include "app/gdiguards.h"
+#include "app/stage/gdiguards.h"
 #include "app/res/resource.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "app/answerfile.h"
+#include "app/unattended/answerfile.h"
 #include "app/pagedata.h"
 #include "app/res/resource.h"
 

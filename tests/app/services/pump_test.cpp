@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/pump.h"
+#include "app/services/pump.h"
 
 namespace {
 

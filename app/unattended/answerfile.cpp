@@ -1,4 +1,4 @@
-#include "app/answerfile.h"
+#include "app/unattended/answerfile.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -10,21 +10,21 @@
 #include <cstring>
 #include <string>
 
-#include "app/answerfile.h"
+#include "app/unattended/answerfile.h"
 #include "app/dialogs.h"
-#include "app/exitcodes.h"
-#include "app/msgbox.h"
+#include "app/unattended/exitcodes.h"
+#include "app/services/msgbox.h"
 #include "app/pagedata.h"
 #include "app/pages.h"
 #include "app/res/resource.h"
 #include "app/sequences.h"
-#include "app/unattended.h"
+#include "app/unattended/unattended.h"
 #include "infra/environment.h"
 #include "infra/msgboxseam.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
-#include "pagefixture.h"
-#include "sequencefixture.h"
+#include "app/pagefixture.h"
+#include "app/sequencefixture.h"
 #include "support/scriptedpages.h"
 #include "support/testutil.h"
 

@@ -1,12 +1,12 @@
-#include "app/unattended.h"
+#include "app/unattended/unattended.h"
 
 #include <string>
 #include <vector>
 
 #include "app/copydialog.h"
 #include "app/dialogs.h"
-#include "app/exitcodes.h"
-#include "app/msgbox.h"
+#include "app/unattended/exitcodes.h"
+#include "app/services/msgbox.h"
 #include "app/pagedata.h"
 #include "app/res/resource.h"
 #include "infra/debugfile.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/answerfile.h"
+#include "app/unattended/answerfile.h"
 #include "app/res/resource.h"
 #include "infra/msgboxseam.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/choosertree.h"
+#include "app/chooser/choosertree.h"
 
 namespace {
 

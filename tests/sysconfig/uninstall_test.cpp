@@ -11,7 +11,7 @@
 #include "infra/environment.h"
 #include "infra/msglookup.h"
 #include "infra/textutil.h"
-#include "infra/uninstall.h"
+#include "sysconfig/uninstall.h"
 #include "model/controllerinfo.h"
 #include "support/cleardexrun.h"
 #include "support/regscratch.h"

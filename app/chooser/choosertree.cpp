@@ -1,5 +1,5 @@
 // The text logic of the directory chooser. See choosertree.h.
-#include "app/choosertree.h"
+#include "app/chooser/choosertree.h"
 
 #include <cstring>
 

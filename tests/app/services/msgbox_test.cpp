@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/msgbox.h"
+#include "app/services/msgbox.h"
 #include "infra/environment.h"
 #include "infra/msgboxseam.h"
 #include "infra/msglookup.h"

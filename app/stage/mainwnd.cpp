@@ -1,11 +1,11 @@
-#include "app/mainwnd.h"
+#include "app/stage/mainwnd.h"
 
 #include <cstring>
 
 #include "app/dialogs.h"
-#include "app/gdiguards.h"
-#include "app/msgbox.h"
-#include "app/picture.h"
+#include "app/stage/gdiguards.h"
+#include "app/services/msgbox.h"
+#include "app/stage/picture.h"
 #include "app/res/resource.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"

@@ -1,19 +1,19 @@
 // The directory chooser: the dialog around the moves of choosermove.h. One chooser is open at
 // a time (it is modal), so its pictures, brushes and hook live in one state of this file, which
 // exists from the first item measurement (before the dialog's initialisation) to its end.
-#include "app/chooser.h"
+#include "app/chooser/chooser.h"
 
 #include <commctrl.h>
 
 #include <string>
 #include <vector>
 
-#include "app/choosermove.h"
-#include "app/choosertree.h"
+#include "app/chooser/choosermove.h"
+#include "app/chooser/choosertree.h"
 #include "app/dialogs.h"
-#include "app/gdiguards.h"
-#include "app/mainwnd.h"
-#include "app/msgbox.h"
+#include "app/stage/gdiguards.h"
+#include "app/stage/mainwnd.h"
+#include "app/services/msgbox.h"
 #include "app/pagedata.h"
 #include "app/res/resource.h"
 #include "infra/debugfile.h"

@@ -1,4 +1,4 @@
-#include "app/msgbox.h"
+#include "app/services/msgbox.h"
 
 #include "app/dialogs.h"
 #include "app/res/resource.h"

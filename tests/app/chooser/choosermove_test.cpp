@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/choosermove.h"
-#include "app/choosertree.h"
+#include "app/chooser/choosermove.h"
+#include "app/chooser/choosertree.h"
 #include "app/dialogs.h"
 #include "infra/environment.h"
 #include "infra/msgboxseam.h"
