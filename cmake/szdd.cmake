@@ -19,5 +19,9 @@ execute_process(COMMAND "${MSCOMPRESS}" file WORKING_DIRECTORY "${WORK}" RESULT_
 if(NOT result EQUAL 0 OR NOT EXISTS "${WORK}/file_")
   message(FATAL_ERROR "szdd.cmake: mscompress failed on ${INPUT} (${result})")
 endif()
+# The output's folder may not exist yet in a fresh build tree (nothing orders this step after
+# the others that write there).
+get_filename_component(output_dir "${OUTPUT}" DIRECTORY)
+file(MAKE_DIRECTORY "${output_dir}")
 file(COPY_FILE "${WORK}/file_" "${OUTPUT}")
 file(REMOVE_RECURSE "${WORK}")
