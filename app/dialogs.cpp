@@ -1,4 +1,5 @@
 #include "app/dialogs.h"
+#include "app/services/firstpage.h"
 
 #include <shellapi.h>
 
@@ -9,6 +10,7 @@
 #include "app/listtext.h"
 #include "app/stage/mainwnd.h"
 #include "app/services/msgbox.h"
+#include "app/services/waitwindow.h"
 #include "app/pagedata.h"
 #include "app/pages.h"
 #include "app/services/pump.h"
@@ -34,8 +36,6 @@ bool g_WindowsHidden;
 Beeper g_Beep = SystemBeep;
 ControllerReportShower g_ShowReport = ShowControllerReport;
 
-// The first page of the run is not forced to the foreground (the user just started us).
-bool g_FirstPageShown;
 // The first text sent to a modeless window after the last one was destroyed is its caption.
 bool g_ModelessCaptionPending = true;
 
@@ -321,10 +321,7 @@ void PrepareLinks(HWND dialog, WindowState* state)
 // Bringing a page to the front: every page but the first of the run.
 void ComeForward(HWND dialog)
 {
-    if (g_FirstPageShown)
-        SetForegroundWindow(dialog);
-    else
-        g_FirstPageShown = true;
+    if (TakeFirstPageMarker() == LaterPage) SetForegroundWindow(dialog);
     SetFocus(dialog);
 }
 
@@ -661,8 +658,6 @@ void MakeControlsWritable(HWND dialog) { MakeReadOnlyWritable(dialog); }
 
 void DialogBeep() { g_Beep(); }
 
-void ClearFirstPageMarker() { g_FirstPageShown = false; }
-
 int LogPageResult(int result)
 {
     switch (result) {
@@ -724,88 +719,6 @@ INT_PTR CALLBACK WizardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     }
 }
 
-// ---- Pictures of pages
-
-namespace {
-
-// The bitmap in a BMP file: the file header, the information header and the rows as they come.
-bool WriteBitmapFile(const char* path, HDC dc, HBITMAP bitmap, int width, int height)
-{
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    DWORD rowSize = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-    std::string pixels(static_cast<size_t>(rowSize) * static_cast<size_t>(height), '\0');
-    if (!GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), &pixels[0], &info, DIB_RGB_COLORS)) return false;
-    BITMAPFILEHEADER header = {};
-    header.bfType = 0x4D42;  // "BM"
-    header.bfOffBits = sizeof header + sizeof info.bmiHeader;
-    header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size());
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = WriteFile(file, &header, sizeof header, &written, nullptr) && written == sizeof header &&
-              WriteFile(file, &info.bmiHeader, sizeof info.bmiHeader, &written, nullptr) &&
-              written == sizeof info.bmiHeader &&
-              WriteFile(file, pixels.data(), static_cast<DWORD>(pixels.size()), &written, nullptr) &&
-              written == pixels.size();
-    CloseHandle(file);
-    return ok;
-}
-
-// The screen's pixels under the window into a BMP file. Read from the screen because the page
-// draws parts of itself outside WM_PAINT's own DC (the page icon, the state markers), which a
-// window asked to print itself would leave out; so the screen must be the run's own (a window of
-// another program lying over the page would be in the picture): scripts/run.sh starts a
-// private one.
-bool CopyWindowToFile(HWND window, const char* path)
-{
-    RECT r;
-    if (!GetWindowRect(window, &r)) return false;
-    int width = r.right - r.left, height = r.bottom - r.top;
-    if (width <= 0 || height <= 0) return false;
-    HDC screen = GetDC(nullptr);
-    if (!screen) return false;
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = memory ? CreateCompatibleBitmap(screen, width, height) : nullptr;
-    bool ok = false;
-    if (bitmap) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        ok = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != FALSE;
-        SelectObject(memory, old);
-        ok = ok && WriteBitmapFile(path, memory, bitmap, width, height);
-        DeleteObject(bitmap);
-    }
-    if (memory) DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return ok;
-}
-
-}  // namespace
-
-bool SavePagePicture(int templateNumber, const char* path)
-{
-    DebugLog().PrintLine("SavePagePicture %d '%s'", templateNumber, path ? path : "");
-    PageData kept = g_PageData;
-    HWND page = CreateDialogParamA(Instance(), MAKEINTRESOURCEA(templateNumber), nullptr, WizardDlgProc, 0);
-    if (!page) {
-        DebugLog().PrintLine("SavePagePicture %d: dialog cannot be created (error %lu)", templateNumber, GetLastError());
-        return false;
-    }
-    ShowWindow(page, SW_SHOW);
-    UpdateWindow(page);
-    PumpMessages(200, true);  // the page paints itself, its lists and icon included
-    bool saved = CopyWindowToFile(page, path);
-    DestroyWindow(page);
-    g_PageData = kept;
-    if (!saved) DebugLog().PrintLine("SavePagePicture %d: picture not saved (error %lu)", templateNumber, GetLastError());
-    return saved;
-}
-
 // ---- Help
 
 int ShowHelp(HWND parent, int number)
@@ -860,6 +773,15 @@ INT_PTR CALLBACK HelpDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 }
 
 // ---- Modeless windows
+
+void CentreWindow(HWND window, int dx, int dy)
+{
+    RECT r;
+    if (!GetWindowRect(window, &r)) return;
+    int left = dx + GetSystemMetrics(SM_CXSCREEN) / 2 + (r.left - r.right) / 2;
+    int top = dy + GetSystemMetrics(SM_CYSCREEN) / 2 + (r.top - r.bottom) / 2;
+    SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 HWND CreateModelessWindow(const char* name, int templateNumber, HWND parent)
 {

@@ -35,19 +35,12 @@ void NotifyPageObserver(const char* name, int templateNumber, int result);
 void SetWindowsHidden(bool hidden);
 bool AreWindowsHidden();
 
-// A picture of a page: the real dialog of the template made from the page data as it stands (no
-// parent, not modal), shown for a moment, copied from the screen into a 24-bit BMP file at path,
-// and closed again; the page data is left as it was. For the pictures of an unattended run
-// (-Shots). False (logged) when the dialog cannot be made or the file cannot be written.
-bool SavePagePicture(int templateNumber, const char* path);
-
 // The dialog procedure of every page: copies the page data into whatever controls the page's
 // template has, handles the common buttons, and copies the user's input back on Next and Back.
 INT_PTR CALLBACK WizardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The first page of the run is not forced to the foreground, every later one is. Clearing the
-// marker makes the next page the first again (after another program was started in front).
-void ClearFirstPageMarker();
+// Moves window so that it is centred on the screen and then shifted by dx, dy pixels.
+void CentreWindow(HWND window, int dx, int dy);
 
 // A modeless dialog from the program's resources (template 125 means the wait window 135),
 // centred on the screen, moved by the offset of its number, shown. Null (logged) when it

@@ -6,10 +6,11 @@
 
 #include "app/dialogs.h"
 #include "app/services/msgbox.h"
+#include "app/services/waitwindow.h"
 #include "app/pagedata.h"
 #include "app/services/pump.h"
 #include "app/res/resource.h"
-#include "infra/checks.h"
+#include "app/pathcheck.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/msglookup.h"

@@ -3,6 +3,7 @@
 #include "app/copydialog.h"
 #include "app/dialogs.h"
 #include "app/services/msgbox.h"
+#include "app/services/waitwindow.h"
 #include "app/pagedata.h"
 #include "app/pages.h"
 #include "app/services/pump.h"

@@ -9,6 +9,7 @@
 #include "app/libsearch.h"
 #include "app/stage/mainwnd.h"
 #include "app/services/msgbox.h"
+#include "app/services/waitwindow.h"
 #include "app/sequences.h"
 #include "app/unattended/unattended.h"
 #include "infra/debugfile.h"

@@ -4,9 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/dialogs.h"
 #include "app/services/msgbox.h"
-#include "app/res/resource.h"
+#include "app/services/waitwindow.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/fileutil.h"

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "app/dialogs.h"
+#include "app/services/firstpage.h"
 #include "app/services/msgbox.h"
+#include "app/services/waitwindow.h"
 #include "app/services/pump.h"
-#include "app/res/resource.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/msglookup.h"

@@ -1,8 +1,5 @@
 #include "app/services/msgbox.h"
 
-#include "app/dialogs.h"
-#include "app/res/resource.h"
-
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/msgboxseam.h"
@@ -55,13 +52,6 @@ int ShowNumberedBox(HWND owner, int number, const char* text, const char* captio
     if (g_BoxObserver) g_BoxObserver(number, text, style, answer);
     return answer;
 }
-
-struct WaitCursorState {
-    HCURSOR wait = nullptr;
-    HCURSOR previous = nullptr;
-    bool on = false;
-} g_Cursor;
-
 }  // namespace
 
 void ShowWarning(HWND owner, int number, const char* text)
@@ -168,53 +158,4 @@ bool OfferRestart(HWND owner)
     if (IsWinNT()) EnableShutdownPrivilege();
     g_Restart(EWX_REBOOT);
     return true;
-}
-
-// Switching off undoes exactly what switching on did, once: the previous cursor comes back and
-// the display count drops by the step that switching on raised it (so that a system without a
-// mouse, whose count starts below zero, hides its cursor again). The wait cursor is the
-// system's shared cursor, which must not be destroyed.
-void SetWaitCursor(bool on)
-{
-    if (on) {
-        if (g_Cursor.on) return;
-        g_Cursor.wait = LoadCursor(nullptr, IDC_WAIT);
-        g_Cursor.previous = SetCursor(g_Cursor.wait);
-        ShowCursor(TRUE);
-        g_Cursor.on = true;
-        return;
-    }
-    if (!g_Cursor.on) return;
-    SetCursor(g_Cursor.previous);
-    ShowCursor(FALSE);
-    g_Cursor = WaitCursorState();
-}
-
-bool IsWaitCursorOn() { return g_Cursor.on; }
-HCURSOR GetWaitCursor() { return g_Cursor.wait; }
-
-HWND OpenWaitWindow(HWND parent, const char* text)
-{
-    SetWaitCursor(true);
-    // Without windows (an unattended run) the wait window's text goes to the log.
-    if (AreWindowsHidden()) DebugLog().PrintLine("Warten: %s", text ? text : "");
-    HWND wait = CreateModelessWindow("Wait", IDD_WAIT, parent);
-    if (wait) SendMessageA(wait, kMsgSetWindowText, IDC_WAIT_TEXT, reinterpret_cast<LPARAM>(text ? text : ""));
-    return wait;
-}
-
-int CloseWaitWindow(HWND window, int result)
-{
-    if (window) DestroyWindow(window);
-    SetWaitCursor(false);
-    return result;
-}
-
-void CentreWindow(HWND window, int dx, int dy)
-{
-    RECT r;
-    if (!GetWindowRect(window, &r)) return;
-    int left = dx + GetSystemMetrics(SM_CXSCREEN) / 2 + (r.left - r.right) / 2;
-    int top = dy + GetSystemMetrics(SM_CYSCREEN) / 2 + (r.top - r.bottom) / 2;
-    SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

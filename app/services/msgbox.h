@@ -1,6 +1,7 @@
 #pragma once
 // The message boxes of the program, each with its fixed caption, icon and buttons, showing a
-// given text or the text of a message number; the wait cursor; the offer to restart Windows.
+// given text or the text of a message number, and the offer to restart Windows. One of the
+// services that the lower rooms may call (app/services/).
 // All boxes go through ShowSystemMessageBox (infra/msgboxseam.h), where tests answer them.
 
 #include <windows.h>
@@ -19,19 +20,6 @@ int AskPrefixed(HWND owner, int number, const char* text, BOOL errorStyle);
 int AskCancelSetup(HWND owner);
 // Asks whether to restart Windows and requests the restart on Yes; true when requested.
 bool OfferRestart(HWND owner);
-
-// On: the system's wait cursor becomes current and the cursor display count rises by one;
-// off: the cursor from before comes back and the count drops again. Nothing when already so.
-void SetWaitCursor(bool on);
-bool IsWaitCursorOn();
-HCURSOR GetWaitCursor();
-// Switches the wait cursor on and opens the wait window (135) with text; null when the window
-// cannot be created (the cursor stays on until CloseWaitWindow).
-HWND OpenWaitWindow(HWND parent, const char* text);
-// Destroys a modeless window (the wait window) and switches the wait cursor off; returns result.
-int CloseWaitWindow(HWND window, int result = 0);
-// Moves window so that it is centred on the screen and then shifted by dx, dy pixels.
-void CentreWindow(HWND window, int dx, int dy);
 
 // The number of the message shown as the restart offer (its text: 2119, 37, 1028).
 const int kRestartOfferMessage = 37;

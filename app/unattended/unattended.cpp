@@ -6,6 +6,7 @@
 #include "app/copydialog.h"
 #include "app/dialogs.h"
 #include "app/unattended/exitcodes.h"
+#include "app/unattended/pagepictures.h"
 #include "app/services/msgbox.h"
 #include "app/pagedata.h"
 #include "app/res/resource.h"

@@ -20,6 +20,7 @@
 #include "app/dialogs.h"
 #include "app/stage/mainwnd.h"
 #include "app/services/msgbox.h"
+#include "app/services/waitwindow.h"
 #include "app/pagedata.h"
 #include "app/res/resource.h"
 #include "infra/environment.h"

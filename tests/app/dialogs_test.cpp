@@ -14,6 +14,7 @@
 #include "app/dialogs.h"
 #include "app/stage/mainwnd.h"
 #include "app/services/msgbox.h"
+#include "app/services/waitwindow.h"
 #include "app/pagedata.h"
 #include "app/stage/picture.h"
 #include "app/res/resource.h"

@@ -12,6 +12,7 @@
 #include "app/listtext.h"
 #include "app/stage/mainwnd.h"
 #include "app/services/msgbox.h"
+#include "app/services/waitwindow.h"
 #include "app/res/resource.h"
 #include "realpages.h"
 #include "support/testutil.h"

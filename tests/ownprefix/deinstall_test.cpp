@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/services/msgbox.h"
+#include "app/services/waitwindow.h"
 #include "app/res/resource.h"
 #include "infra/environment.h"
 #include "infra/msglookup.h"

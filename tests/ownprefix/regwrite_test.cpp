@@ -20,6 +20,7 @@
 #include "support/testmedium.h"
 #include "support/testutil.h"
 #include "app/services/msgbox.h"
+#include "app/services/waitwindow.h"
 #include "sysconfig/keywriter.h"
 #include "sysconfig/services.h"
 

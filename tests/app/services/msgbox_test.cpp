@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/services/msgbox.h"
+#include "app/services/waitwindow.h"
 #include "infra/environment.h"
 #include "infra/msgboxseam.h"
 #include "infra/msglookup.h"

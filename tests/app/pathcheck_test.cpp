@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "app/pathcheck.h"
+#include "infra/environment.h"
+#include "infra/msgboxseam.h"
+#include "infra/msglookup.h"
+#include "infra/textutil.h"
+#include "model/controllerinfo.h"
+#include "support/testmedium.h"
+#include "support/testutil.h"
+
+using zevtest::ScratchDir;
+using zevtest::ScriptedUser;
+using zevtest::TestMedium;
+
+namespace {
+
+struct PathCase {
+    const char* path;
+    int mode;
+    int message;  // 0: valid
+};
+
+TEST(InstallPath, RefusalsAndTheirMessages)
+{
+    const PathCase cases[] = {
+        {"C:\\ZEVTEST\\NEWDIR", InstallMode, 0},
+        {"", InstallMode, 1000},
+        {"ISDN\\DRV", InstallMode, 1010},           // relative
+        {"C:ISDN", InstallMode, 1010},              // drive without a root
+        {"C:\\ZEV\\UNINST", InstallMode, 2142},     // the uninstall directory itself
+        {"c:\\zev", InstallMode, 2142},             // one of its parents
+        {"ISDN\\DRV", KonfigMode, 0},               // only InstallMode checks
+    };
+    TestMedium medium(WinNT40);
+    CopyText(medium.Info().szUninstDir, sizeof medium.Info().szUninstDir, "C:\\ZEV\\UNINST");
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        SetCurrentProgramMode(c.mode);
+        ScriptedUser user;
+        if (c.message != 0) user.Answer(kIdOk);
+        EXPECT_EQ(c.message == 0, IsPathValid(nullptr, c.path));
+        if (c.message == 0) {
+            EXPECT_TRUE(user.Boxes().empty());
+            continue;
+        }
+        ASSERT_EQ(1u, user.Boxes().size());
+        EXPECT_EQ(std::string(GetStringByID(c.message)), user.Boxes()[0].text);
+    }
+    EXPECT_TRUE(medium.Log().Contains("IsPathValid(), ErrVal=2142"));
+}
+
+TEST(InstallPath, AccessDeniedOfTheWritabilityTestShowsMessage1009)
+{
+    if (GetFileAttributesA("Z:\\sys") == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no Z:\\sys";
+    TestMedium medium(WinNT40);
+    SetCurrentProgramMode(InstallMode);
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(sizeof previous, previous);
+    SetCurrentDirectoryA("Z:\\sys");  // the test directory is made in the drive's current directory
+    ScriptedUser user;
+    user.Answer(kIdOk);
+    EXPECT_FALSE(IsPathValid(nullptr, "Z:\\sys\\class"));
+    SetCurrentDirectoryA(previous);
+    ASSERT_EQ(1u, user.Boxes().size());
+    EXPECT_EQ(std::string(GetStringByID(1009)), user.Boxes()[0].text);
+}
+
+TEST(InstallPath, APathLongerThan260CharactersIsRefusedNotCut)
+{
+    // Cut to 260 characters the path would name a directory that can be created: the
+    // writability test would create and remove it and accept the path.
+    ScratchDir dir;
+    std::string cut = dir.Path() + std::string(260 - dir.Path().size(), 'n');
+    TestMedium medium(WinNT40);
+    SetCurrentProgramMode(InstallMode);
+    for (const std::string& path : {cut + "x", cut + "\\sub"}) {
+        SCOPED_TRACE(path.size());
+        ScriptedUser user;
+        user.Answer(kIdOk);
+        EXPECT_FALSE(IsPathValid(nullptr, path.c_str()));
+        ASSERT_EQ(1u, user.Boxes().size());
+        EXPECT_EQ(std::string(GetStringByID(1010)), user.Boxes()[0].text);
+    }
+    EXPECT_FALSE(medium.Log().Contains("UTisRO()"));
+    EXPECT_TRUE(medium.Log().Contains("IsPathValid(), ErrVal=1010"));
+}
+
+TEST(InstallPath, APathWhoseDirectoryPartPasses255CharactersIsRefused)
+{
+    // 260 characters in all, but the directory part between drive and name has 257.
+    TestMedium medium(WinNT40);
+    SetCurrentProgramMode(InstallMode);
+    std::string path = "C:\\" + std::string(255, 'd') + "\\x";
+    ASSERT_EQ(260u, path.size());
+    ScriptedUser user;
+    user.Answer(kIdOk);
+    EXPECT_FALSE(IsPathValid(nullptr, path.c_str()));
+    ASSERT_EQ(1u, user.Boxes().size());
+    EXPECT_EQ(std::string(GetStringByID(1010)), user.Boxes()[0].text);
+    EXPECT_FALSE(medium.Log().Contains("UTisRO()"));
+}
+
+}  // namespace
