@@ -6,6 +6,7 @@
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/fileutil.h"
+#include "infra/systemerror.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 
@@ -33,10 +34,8 @@ void ShowPathError(HWND parent, int code, bool isSystemError)
         ShowWarning(parent, message);
         return;
     }
-    char text[256] = "";
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(code), 0,
-                   text, sizeof text, nullptr);
-    ShowWarning(parent, 0, text);
+    char text[256];
+    ShowWarning(parent, 0, SystemErrorText(static_cast<DWORD>(code), text, sizeof text));
 }
 
 const size_t kPathSize = 261;  // the longest directory, 260 characters, and the zero

@@ -10,6 +10,7 @@
 #include "infra/environment.h"
 #include "infra/fileutil.h"
 #include "infra/msglookup.h"
+#include "infra/systemerror.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
@@ -111,12 +112,8 @@ bool MakeTemporaryFile(const char* directory, char* path)
 void LogLastErrorText()
 {
     DWORD error = GetLastError();
-    char text[256] = "";
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                             sizeof text, nullptr);
-    text[n < sizeof text ? n : sizeof text - 1] = '\0';
-    size_t length = strlen(text);
-    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n')) text[--length] = '\0';
+    char text[256];
+    CutTrailingLineBreaks(SystemErrorText(error, text, sizeof text));
     DebugLog().PrintLine("-------");
     DebugLog().PrintLine("%s", text);
     DebugLog().PrintLine("-------");

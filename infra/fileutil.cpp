@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "infra/debugfile.h"
+#include "infra/handle.h"
+#include "infra/systemerror.h"
 #include "infra/textutil.h"
 
 int g_LastFileError = 0;
@@ -16,37 +18,14 @@ namespace {
 // Name of the directory that UTisRO creates to see whether a drive can be written.
 const char kWriteTestDir[] = "zev$%$%$%";
 
-// Closes a file handle on every way out.
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : m_Handle(handle) {}
-    ~FileHandle()
-    {
-        if (IsValid()) CloseHandle(m_Handle);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    bool IsValid() const { return m_Handle != INVALID_HANDLE_VALUE; }
-private:
-    HANDLE m_Handle;
-};
-
 // Writes the system's text for code to the log. The text ends in its own line break, which is
 // written as a plain newline (the log is a text stream: CR LF would become CR CR LF); no line
 // break is added to it.
 void LogSystemText(DWORD code)
 {
     char text[256];
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                             sizeof text, nullptr);
-    if (n == 0) return;
-    text[n < sizeof text ? n : sizeof text - 1] = '\0';
-    size_t len = strlen(text);
-    bool hadLineBreak = false;
-    while (len > 0 && (text[len - 1] == '\r' || text[len - 1] == '\n')) {
-        text[--len] = '\0';
-        hadLineBreak = true;
-    }
+    if (!*SystemErrorText(code, text, sizeof text)) return;
+    bool hadLineBreak = CutTrailingLineBreaks(text);
     DebugLog().Print("%s%s", text, hadLineBreak ? "\n" : "");
 }
 

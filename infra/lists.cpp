@@ -10,6 +10,7 @@
 #include "infra/debugfile.h"
 #include "infra/listscan.h"
 #include "infra/textutil.h"
+#include "infra/uniquehandle.h"
 
 namespace {
 
@@ -17,25 +18,6 @@ const char* TextOrEmpty(const char* text) { return text ? text : ""; }
 
 // A line is read into a buffer of this size, so a longer physical line arrives in pieces.
 const int kLineBuffer = 130;
-
-// Closes the list file on every way out of the section reader.
-class ListFile {
-public:
-    explicit ListFile(const char* path) : m_File(fopen(path, "rt")) {}
-    ~ListFile() { Close(); }
-    ListFile(const ListFile&) = delete;
-    ListFile& operator=(const ListFile&) = delete;
-    bool IsOpen() const { return m_File != nullptr; }
-    bool ReadLine(char* buffer, int size) { return fgets(buffer, size, m_File) != nullptr; }
-    void Close()
-    {
-        if (m_File) fclose(m_File);
-        m_File = nullptr;
-    }
-
-private:
-    FILE* m_File;
-};
 
 }  // namespace
 
@@ -104,8 +86,8 @@ bool CList::FillListFromSection(const char* section)
     MakeSectionPattern(section, pattern, sizeof pattern);
     DebugLog().PrintLine("Suche Sektion:%s", pattern);
 
-    ListFile file(m_Name);
-    if (!file.IsOpen()) {
+    StreamHandle file(fopen(m_Name, "rt"));
+    if (!file) {
         DebugLog().PrintLine("'%s' nicht gefunden", m_Name);
         m_LastError = 1001;
         return false;
@@ -114,7 +96,7 @@ bool CList::FillListFromSection(const char* section)
     bool found = false;
     char line[kLineBuffer];
     char lowerLine[kLineBuffer];
-    while (file.ReadLine(line, sizeof line)) {
+    while (fgets(line, sizeof line, file.Get())) {
         CopyText(lowerLine, sizeof lowerLine, line);
         ToLowerText(lowerLine);
         if (found && lowerLine[0] == '[') break;  // the next section begins
@@ -128,7 +110,7 @@ bool CList::FillListFromSection(const char* section)
             return false;
         }
     }
-    file.Close();
+    file.Reset();
 
     if (!found) {
         m_LastError = 1005;

@@ -16,6 +16,7 @@ bool StartProgram(const char* commandLine, int showCommand)
     PROCESS_INFORMATION process = {};
     if (!CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
+    // The program runs on without us: its handles are closed at once.
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return true;

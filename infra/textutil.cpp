@@ -200,6 +200,18 @@ void RemoveBlanks(char* text)
     *out = '\0';
 }
 
+bool CutTrailingLineBreaks(char* text)
+{
+    if (!text) return false;
+    size_t length = strlen(text);
+    bool cut = false;
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n')) {
+        text[--length] = '\0';
+        cut = true;
+    }
+    return cut;
+}
+
 void RemoveSubText(char* text, const char* part)
 {
     if (!text || !part || !*part) return;

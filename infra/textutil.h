@@ -36,6 +36,8 @@ bool HasBlank(const char* text);
 void CutTrailingChar(char* text, char c);
 // In place, removes every space, tab, CR and LF.
 void RemoveBlanks(char* text);
+// In place, removes the CRs and LFs at the end of text; true when there were any.
+bool CutTrailingLineBreaks(char* text);
 // In place, cuts the first occurrence of part out of text; the rest behind it is appended
 // again only when it is not blank.
 void RemoveSubText(char* text, const char* part);

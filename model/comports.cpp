@@ -1,3 +1,4 @@
+#include "infra/handle.h"
 #include "model/comports.h"
 
 #include <windows.h>
@@ -9,11 +10,8 @@ ComPortState ProbeComPort(int port)
     if (port < kFirstComPort || port > kLastComPort) return ComPortMissing;
     char name[8];
     FormatText(name, sizeof name, "COM%d", port);
-    HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-        CloseHandle(handle);
-        return ComPortAvailable;
-    }
+    FileHandle handle(CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (handle) return ComPortAvailable;
     // Windows refuses a port that another program holds open with access denied; a sharing
     // violation says the same of a port that is held.
     DWORD error = GetLastError();

@@ -7,17 +7,18 @@
 #include "infra/checks.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
+#include "infra/handle.h"
 #include "infra/msglookup.h"
 #include "infra/process.h"
 #include "infra/safeformat.h"
 #include "infra/strtable.h"
 #include "infra/textutil.h"
-#include "sysconfig/uninstall.h"
 #include "model/ctrlregistry.h"
 #include "model/ctrltypes.h"
 #include "model/regfields.h"
-#include "sysconfig/deinstall.h"
 #include "registry/regaccess.h"
+#include "sysconfig/deinstall.h"
+#include "sysconfig/uninstall.h"
 
 CControllerInfo* g_ControllerList = nullptr;
 
@@ -308,10 +309,10 @@ BOOL CControllerInfo::IsAnyFileInUse()
         DWORD attributes = GetFileAttributesA(target);
         if (attributes == INVALID_FILE_ATTRIBUTES) continue;
         SetFileAttributesA(target, FILE_ATTRIBUTE_ARCHIVE);
-        HANDLE file = CreateFileA(target, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        bool openedAlone = FileHandle(CreateFileA(target, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                                  0, nullptr)).IsValid();
         SetFileAttributesA(target, attributes);
-        if (file == INVALID_HANDLE_VALUE) {
+        if (!openedAlone) {
             m_FileInUseResult = TRUE;
             return TRUE;
         }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "infra/debugfile.h"
+#include "infra/handle.h"
 #include "infra/textutil.h"
 #include "model/resdecode.h"
 
@@ -75,25 +76,6 @@ EntryList<QResIoRange> g_IoRanges;
 EntryList<QResInterrupt> g_Interrupts;
 char* g_KeyPath = nullptr;  // the key being walked; from QResOpen to QResClose
 
-// Closes a registry key on every way out.
-class KeyHandle {
-public:
-    KeyHandle() = default;
-    KeyHandle(const KeyHandle&) = delete;
-    KeyHandle& operator=(const KeyHandle&) = delete;
-    ~KeyHandle()
-    {
-        if (m_Key) RegCloseKey(m_Key);
-    }
-    bool Open(const char* path, REGSAM access)
-    {
-        return RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, access, &m_Key) == ERROR_SUCCESS;
-    }
-    HKEY Get() const { return m_Key; }
-private:
-    HKEY m_Key = nullptr;
-};
-
 void AddEntries(const DecodedResources& found, const char* owner)
 {
     for (const ResPortRange& port : found.ports)
@@ -108,7 +90,7 @@ void AddEntries(const DecodedResources& found, const char* owner)
 void ReadResourceValues(const char* path)
 {
     KeyHandle key;
-    if (!key.Open(path, KEY_QUERY_VALUE)) return;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) return;
     for (DWORD i = 0;; ++i) {
         char name[kValueNameSize];
         DWORD nameLength = sizeof name;
@@ -130,7 +112,8 @@ void WalkKey(size_t length)
     bool hasSubkeys = false;
     {
         KeyHandle key;
-        if (!key.Open(g_KeyPath, KEY_ENUMERATE_SUB_KEYS)) return;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, g_KeyPath, 0, KEY_ENUMERATE_SUB_KEYS, key.Receive()) != ERROR_SUCCESS)
+            return;
         for (DWORD i = 0;; ++i) {
             char name[kSubkeyNameSize];
             DWORD nameLength = sizeof name;

@@ -8,6 +8,7 @@
 #include "app/services/pump.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
+#include "infra/handle.h"
 #include "infra/msglookup.h"
 #include "infra/safeformat.h"
 #include "infra/textutil.h"
@@ -17,8 +18,8 @@
 #include "model/ctrltypes.h"
 #include "model/paramlist.h"
 #include "model/regfields.h"
-#include "standins/include/zevvendor.h"
 #include "registry/regaccess.h"
+#include "standins/include/zevvendor.h"
 #include "sysconfig/regwrite.h"
 #include "sysconfig/services.h"
 
@@ -28,29 +29,9 @@ const size_t kErrorText = 256;  // error texts of the hardware library's operati
 const size_t kRegText = 256;    // key paths, and texts of the registry access layer
 const UINT kProgressText = WM_USER + 1;
 
-// A library loaded for one operation; freed when the operation returns.
-class Library {
-public:
-    explicit Library(const char* name) : m_Module(LoadLibraryA(name)) {}
-    ~Library()
-    {
-        if (m_Module) FreeLibrary(m_Module);
-    }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-    explicit operator bool() const { return m_Module != nullptr; }
-    template <typename Fn>
-    Fn Find(const char* name) const
-    {
-        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m_Module, name)));
-    }
-
-private:
-    HMODULE m_Module;
-};
-
-// An object of a library, released through the library's release export; declared after the
-// Library so that it goes first.
+// An object of a library, released through the library's release export (a function of the
+// library, not a closer of the system's: no handle guard); declared after the library's guard
+// so that it goes first.
 template <typename T, typename ReleaseFn>
 class LibraryObject {
 public:
@@ -110,10 +91,10 @@ BOOL CControllerInfo::InitCurrentCards(HWND progress)
     if (!konfig && !HasRegRight) return StopWithError(1021);
 
     {
-        Library library(ZEV_CFG_DLL_NAME);
+        LibraryHandle library(LoadLibraryA(ZEV_CFG_DLL_NAME));
         if (!library) return StopWithError(3008);
-        auto getConfig = library.Find<GetIsdnCfgFn>(ZEV_EXPORT_GET_CFG);
-        auto releaseConfig = library.Find<ReleaseIsdnCfgFn>(ZEV_EXPORT_RELEASE_CFG);
+        auto getConfig = ProcAddress<GetIsdnCfgFn>(library, ZEV_EXPORT_GET_CFG);
+        auto releaseConfig = ProcAddress<ReleaseIsdnCfgFn>(library, ZEV_EXPORT_RELEASE_CFG);
         if (!getConfig || !releaseConfig) return StopWithError(3009);
         LibraryObject<ZevConfig, ReleaseIsdnCfgFn> config(getConfig(), releaseConfig);
         if (!config.Get()) return StopWithError(3010);
@@ -291,13 +272,13 @@ BOOL CControllerInfo::GetHardInfo(int index, CurrentCard* record, char* errorTex
         return FALSE;
     };
 
-    Library library(ZEV_HARD_DLL_NAME);
+    LibraryHandle library(LoadLibraryA(ZEV_HARD_DLL_NAME));
     if (!library) return failWithTextAndError(3000, "%s");
-    auto getHardware = library.Find<GetIsdnHardwareFn>(ZEV_EXPORT_GET_HARDWARE);
+    auto getHardware = ProcAddress<GetIsdnHardwareFn>(library, ZEV_EXPORT_GET_HARDWARE);
     if (!getHardware) return failWithTextAndError(3001, "%s 1");
     // The release is looked up before the object is made: an object that could not be given
     // back would stay behind in the library.
-    auto releaseHardware = library.Find<ReleaseIsdnHardwareFn>(ZEV_EXPORT_RELEASE_HARDWARE);
+    auto releaseHardware = ProcAddress<ReleaseIsdnHardwareFn>(library, ZEV_EXPORT_RELEASE_HARDWARE);
     if (!releaseHardware) return failWithTextAndError(3001, "%s 2");
     LibraryObject<ZevHardware, ReleaseIsdnHardwareFn> hardware(getHardware(record->typ), releaseHardware);
     if (!hardware.Get()) return failWithTextAndError(1002, "%s");
@@ -323,9 +304,9 @@ BOOL CControllerInfo::GetHardInfo(int index, CurrentCard* record, char* errorTex
     }
 
     // Code 5: the card answers through the CAPI object.
-    auto getCapi = library.Find<GetZEV_CapiFn>(ZEV_EXPORT_GET_CAPI);
+    auto getCapi = ProcAddress<GetZEV_CapiFn>(library, ZEV_EXPORT_GET_CAPI);
     if (!getCapi) return failWithTextAndError(3001, "%s 4");
-    auto releaseCapi = library.Find<ReleaseZEV_CapiFn>(ZEV_EXPORT_RELEASE_CAPI);
+    auto releaseCapi = ProcAddress<ReleaseZEV_CapiFn>(library, ZEV_EXPORT_RELEASE_CAPI);
     if (!releaseCapi) return failWithTextAndError(3001, "%s 5");
     LibraryObject<ZevCapi, ReleaseZEV_CapiFn> capi(getCapi(), releaseCapi);
     if (!capi.Get()) return failWithTextAndError(3002, "%s");
@@ -353,11 +334,11 @@ BOOL CControllerInfo::IsCtrlLoaded(int index, char* errorText, size_t errorTextS
         SetText(errorText, errorTextSize, text);
         return FALSE;
     };
-    Library library(ZEV_HARD_DLL_NAME);
+    LibraryHandle library(LoadLibraryA(ZEV_HARD_DLL_NAME));
     if (!library) return failWithTextOnly(3000, "%s");
-    auto getCapi = library.Find<GetZEV_CapiFn>(ZEV_EXPORT_GET_CAPI);
+    auto getCapi = ProcAddress<GetZEV_CapiFn>(library, ZEV_EXPORT_GET_CAPI);
     if (!getCapi) return failWithTextOnly(3001, "%s 1");
-    auto releaseCapi = library.Find<ReleaseZEV_CapiFn>(ZEV_EXPORT_RELEASE_CAPI);
+    auto releaseCapi = ProcAddress<ReleaseZEV_CapiFn>(library, ZEV_EXPORT_RELEASE_CAPI);
     if (!releaseCapi) return failWithTextOnly(3001, "%s 2");
     LibraryObject<ZevCapi, ReleaseZEV_CapiFn> capi(getCapi(), releaseCapi);
     if (!capi.Get()) return failWithTextOnly(3002, "%s");

@@ -9,6 +9,7 @@
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/fileutil.h"
+#include "infra/handle.h"
 #include "infra/msglookup.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
@@ -175,7 +176,7 @@ void PatchInfForKeyName(const char* path, const char* keyName, const CController
 
     char copyFiles[kKeyText * 2];
     bool fits = FormatText(copyFiles, sizeof copyFiles, "%s.%s", keyName, GetStringByID(2106));
-    if (fits && info.GetDriverKind() == 3) {
+    if (fits && info.GetDriverKind() == CIniInfo::DriverWdm) {
         char wdm[kKeyText];
         fits = FormatText(wdm, sizeof wdm, ", %s.%s", keyName, GetStringByID(2137)) &&
                AppendText(copyFiles, sizeof copyFiles, wdm);
@@ -541,7 +542,7 @@ BOOL IniKeyEdit(const char* file, const char* key, const char* value, int mode)
 {
     DebugLog().PrintLine("IniKeyEdit '%s','%s','%s',%d", file ? file : "", key ? key : "", value ? value : "", mode);
     if (IsBlank(file)) return FALSE;
-    FILE* in = fopen(file, "r");
+    StreamHandle in(fopen(file, "r"));
     if (!in) return FALSE;
     char pattern[520];
     CopyText(pattern, sizeof pattern, key);
@@ -552,13 +553,12 @@ BOOL IniKeyEdit(const char* file, const char* key, const char* value, int mode)
     if (mode == 1) {
         // Pieces of at most 129 characters, as a longer line is read in parts.
         char piece[130];
-        while (!found && fgets(piece, sizeof piece, in)) {
+        while (!found && fgets(piece, sizeof piece, in.Get())) {
             ToLowerText(piece);
             RemoveBlanks(piece);
             const char* at = strstr(piece, pattern);
             if (at && !memchr(piece, ';', static_cast<size_t>(at - piece))) found = TRUE;
         }
     }
-    fclose(in);
     return found;
 }

@@ -5,10 +5,11 @@
 
 #include "app/services/firstpage.h"
 #include "app/services/msgbox.h"
-#include "app/services/waitwindow.h"
 #include "app/services/pump.h"
+#include "app/services/waitwindow.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
+#include "infra/handle.h"
 #include "infra/msglookup.h"
 #include "infra/process.h"
 #include "infra/safeformat.h"
@@ -105,11 +106,11 @@ DWORD RunLoader(const CControllerInfo& info)
         DebugLog().PrintLine("Loader not started (error %lu)", error);
         return error ? error : ERROR_FILE_NOT_FOUND;
     }
-    CloseHandle(process.hThread);
-    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);  // only the process is waited for
+    KernelHandle loader(process.hProcess);
+    WaitForSingleObject(loader.Get(), INFINITE);
     DWORD code = ERROR_INVALID_FUNCTION;
-    if (!GetExitCodeProcess(process.hProcess, &code)) code = GetLastError();
-    CloseHandle(process.hProcess);
+    if (!GetExitCodeProcess(loader.Get(), &code)) code = GetLastError();
     return code;
 }
 

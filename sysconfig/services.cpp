@@ -5,7 +5,9 @@
 #include "app/services/pump.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
+#include "infra/handle.h"
 #include "infra/msglookup.h"
+#include "infra/systemerror.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
@@ -20,34 +22,6 @@ int g_ServiceError = SvcNoError;
 const DWORD kManagerAccess = SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE;
 const DWORD kServiceAccess = 0x10035;     // delete, start, stop, query status, query configuration
 const DWORD kCreateAccess = 0x400F01FF;   // all service rights and generic write
-
-// A service control manager or service handle, closed when it goes out of scope.
-class ScHandle {
-public:
-    explicit ScHandle(SC_HANDLE handle = nullptr) : m_Handle(handle) {}
-    ~ScHandle() { Close(); }
-    ScHandle(const ScHandle&) = delete;
-    ScHandle& operator=(const ScHandle&) = delete;
-    ScHandle& operator=(ScHandle&& other) noexcept
-    {
-        if (this != &other) {
-            Close();
-            m_Handle = other.m_Handle;
-            other.m_Handle = nullptr;
-        }
-        return *this;
-    }
-    void Close()
-    {
-        if (m_Handle) CloseServiceHandle(m_Handle);
-        m_Handle = nullptr;
-    }
-    SC_HANDLE Get() const { return m_Handle; }
-    explicit operator bool() const { return m_Handle != nullptr; }
-
-private:
-    SC_HANDLE m_Handle;
-};
 
 // A text of the ANSI code page as a wide text for the service manager; null stays null. A list
 // (zero-terminated names closed by an empty one) is converted whole. Not Ok when a text cannot
@@ -89,15 +63,15 @@ private:
 SC_HANDLE OpenManager() { return OpenSCManagerA(nullptr, nullptr, kManagerAccess); }
 
 // Opens the manager and the service; on failure the error code says which could not be opened.
-bool OpenManagerAndService(const char* name, ScHandle& manager, ScHandle& service)
+bool OpenManagerAndService(const char* name, ServiceHandle& manager, ServiceHandle& service)
 {
-    manager = ScHandle(OpenManager());
+    manager = ServiceHandle(OpenManager());
     if (!manager) {
         DebugLog().PrintLine("No Service manager");
         g_ServiceError = SvcNoManager;
         return false;
     }
-    service = ScHandle(OpenServiceA(manager.Get(), name, kServiceAccess));
+    service = ServiceHandle(OpenServiceA(manager.Get(), name, kServiceAccess));
     if (!service) {
         g_ServiceError = SvcMissing;
         return false;
@@ -122,13 +96,13 @@ BOOL ServiceInstall(const char* name, const char* displayName, DWORD startType, 
                          name ? name : "", displayName ? displayName : "", static_cast<int>(startType),
                          static_cast<int>(serviceType), binaryPath ? binaryPath : "", loadOrderGroup ? loadOrderGroup : "",
                          dependencies ? dependencies : "");
-    ScHandle manager(OpenManager());
+    ServiceHandle manager(OpenManager());
     if (!manager) {
         DebugLog().PrintLine("No Service manager");
         g_ServiceError = SvcNoManager;
         return FALSE;
     }
-    ScHandle existing(OpenServiceA(manager.Get(), name, SERVICE_QUERY_CONFIG));
+    ServiceHandle existing(OpenServiceA(manager.Get(), name, SERVICE_QUERY_CONFIG));
     if (existing) {
         DebugLog().PrintLine("already installed");
         g_ServiceError = SvcNoError;
@@ -143,15 +117,13 @@ BOOL ServiceInstall(const char* name, const char* displayName, DWORD startType, 
         g_ServiceError = SvcMissing;
         return FALSE;
     }
-    ScHandle created(CreateServiceW(manager.Get(), wideName.Get(), wideDisplay.Get(), kCreateAccess, serviceType,
+    ServiceHandle created(CreateServiceW(manager.Get(), wideName.Get(), wideDisplay.Get(), kCreateAccess, serviceType,
                                     startType, SERVICE_ERROR_NORMAL, widePath.Get(), wideGroup.Get(), nullptr,
                                     wideDependencies.Get(), nullptr, nullptr));
     if (!created) {
         DWORD error = GetLastError();
-        char text[256] = "";
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                       sizeof text, nullptr);
-        DebugLog().PrintLine("CreateService = %d\n%s", static_cast<int>(error), text);
+        char text[256];
+        DebugLog().PrintLine("CreateService = %d\n%s", static_cast<int>(error), SystemErrorText(error, text, sizeof text));
         DebugLog().PrintLine("Service not created");
         g_ServiceError = SvcMissing;
         return FALSE;
@@ -164,7 +136,7 @@ BOOL ServiceInstall(const char* name, const char* displayName, DWORD startType, 
 DWORD ServiceGetState(const char* name)
 {
     DebugLog().PrintLine("ServiceGetState() '%s'", name ? name : "");
-    ScHandle manager, service;
+    ServiceHandle manager, service;
     if (!OpenManagerAndService(name, manager, service)) return 0;
     SERVICE_STATUS status = {};
     if (!QueryServiceStatus(service.Get(), &status)) {
@@ -180,7 +152,7 @@ DWORD ServiceGetState(const char* name)
 BOOL ServiceStartStop(int start, const char* name)
 {
     DebugLog().PrintLine("ServiceStartStop() '%s'", name ? name : "");
-    ScHandle manager, service;
+    ServiceHandle manager, service;
     if (!OpenManagerAndService(name, manager, service)) return FALSE;
     DWORD state = 0;
     if (start) {
@@ -195,8 +167,8 @@ BOOL ServiceStartStop(int start, const char* name)
         DebugLog().Print("Stop ? ");
         SERVICE_STATUS status = {};
         if (!ControlService(service.Get(), SERVICE_CONTROL_STOP, &status)) {
-            service.Close();
-            manager.Close();
+            service.Reset();
+            manager.Reset();
             if (ServiceGetState(name) == SERVICE_STOPPED) {
                 DebugLog().PrintLine("TRUE");
                 return TRUE;
@@ -238,7 +210,7 @@ BOOL ServiceDelete(const char* name)
         g_ServiceError = SvcNotStopped;
         return FALSE;
     }
-    ScHandle manager, service;
+    ServiceHandle manager, service;
     if (!OpenManagerAndService(name, manager, service)) {
         if (g_ServiceError == SvcMissing) DebugLog().PrintLine("Service not created");
         return FALSE;

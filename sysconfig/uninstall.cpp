@@ -12,6 +12,7 @@
 #include "infra/msglookup.h"
 #include "infra/process.h"
 #include "infra/textutil.h"
+#include "infra/uniquehandle.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
 #include "registry/regaccess.h"
@@ -38,31 +39,16 @@ const unsigned kMsgSwitchLog = 5513;
 // A line of the list is a path: it must fit a path buffer (MAX_PATH bytes with the final zero).
 const size_t kListLine = MAX_PATH;
 
-// Closes a C file on every way out.
-class ListFile {
-public:
-    explicit ListFile(FILE* file) : m_File(file) {}
-    ~ListFile() { Close(); }
-    ListFile(const ListFile&) = delete;
-    ListFile& operator=(const ListFile&) = delete;
-    bool IsOpen() const { return m_File != nullptr; }
-    // One line with its CR LF; false when the write failed.
-    bool WriteLine(const char* line)
-    {
-        return fputs(line, m_File) >= 0 && fputs("\r\n", m_File) >= 0;
-    }
-    // False when the data could not all be written out.
-    bool Close()
-    {
-        if (!m_File) return true;
-        bool flushed = fflush(m_File) == 0 && !ferror(m_File);
-        bool closed = fclose(m_File) == 0;
-        m_File = nullptr;
-        return flushed && closed;
-    }
-private:
-    FILE* m_File;
-};
+// One line with its CR LF; false when the write failed.
+bool WriteListLine(FILE* file, const char* line) { return fputs(line, file) >= 0 && fputs("\r\n", file) >= 0; }
+
+// Closes a file that was written; false when its data could not all be written out.
+bool CloseWrittenFile(FILE* file)
+{
+    bool flushed = fflush(file) == 0 && !ferror(file);
+    bool closed = fclose(file) == 0;
+    return flushed && closed;
+}
 
 // The lines of the list after line 1, produced one at a time so that they can be checked all
 // before the file is written, and then written.
@@ -126,14 +112,14 @@ bool WriteListFile(const char* path, const char* firstLine, ListLines lines)
         RemoveStaleList(path);
         return false;
     }
-    ListFile file(fopen(path, "wb"));
-    if (!file.IsOpen()) {
+    StreamHandle file(fopen(path, "wb"));
+    if (!file) {
         RemoveStaleList(path);
         return false;
     }
-    bool written = file.WriteLine(firstLine);
-    while (written && lines.Next(line, &fits)) written = file.WriteLine(line);
-    if (!file.Close() || !written) {
+    bool written = WriteListLine(file.Get(), firstLine);
+    while (written && lines.Next(line, &fits)) written = WriteListLine(file.Get(), line);
+    if (!CloseWrittenFile(file.Release()) || !written) {
         DeleteFileA(path);
         return false;
     }

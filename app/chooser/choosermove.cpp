@@ -11,6 +11,7 @@
 #include "app/services/msgbox.h"
 #include "infra/debugfile.h"
 #include "infra/fileutil.h"
+#include "infra/handle.h"
 #include "infra/msglookup.h"
 #include "infra/safeformat.h"
 #include "infra/textutil.h"
@@ -42,18 +43,6 @@ public:
     CriticalErrorsQuiet& operator=(const CriticalErrorsQuiet&) = delete;
 private:
     UINT m_Previous;
-};
-
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE handle) : m_Handle(handle) {}
-    ~FindHandle() { if (m_Handle != INVALID_HANDLE_VALUE) FindClose(m_Handle); }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    bool IsOpen() const { return m_Handle != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return m_Handle; }
-private:
-    HANDLE m_Handle;
 };
 
 bool Enter(const char* path)
@@ -117,7 +106,7 @@ std::vector<std::string> ReadSubdirectories()
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;
     FindHandle search(FindFirstFileA("*.*", &found));
-    if (!search.IsOpen()) return names;
+    if (!search.IsValid()) return names;
     do {
         bool directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (directory && std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0)

@@ -2,6 +2,7 @@
 
 #include "infra/debugfile.h"
 #include "infra/environment.h"
+#include "infra/handle.h"
 #include "infra/msgboxseam.h"
 #include "infra/msglookup.h"
 #include "infra/textutil.h"
@@ -23,18 +24,6 @@ RestartRequester g_Restart = SystemRestart;
 
 BOOL SystemOpenToken(DWORD access, HANDLE* token) { return OpenProcessToken(GetCurrentProcess(), access, token); }
 ProcessTokenOpener g_OpenToken = SystemOpenToken;
-
-// Closes the process token on every way out.
-class TokenHandle {
-public:
-    explicit TokenHandle(HANDLE handle) : m_Handle(handle) {}
-    ~TokenHandle() { CloseHandle(m_Handle); }
-    TokenHandle(const TokenHandle&) = delete;
-    TokenHandle& operator=(const TokenHandle&) = delete;
-    HANDLE Get() const { return m_Handle; }
-private:
-    HANDLE m_Handle;
-};
 
 // The message number of the box being shown (0: a box of a given text only), and whoever
 // watches the boxes' answers.
@@ -135,7 +124,7 @@ static void EnableShutdownPrivilege()
         DebugLog().PrintLine("OpenProcessToken");
         return;  // without a token there is no privilege to enable
     }
-    TokenHandle token(opened);
+    KernelHandle token(opened);
     TOKEN_PRIVILEGES privileges = {};
     LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid);
     privileges.PrivilegeCount = 1;

@@ -6,6 +6,7 @@
 #include "app/pagedata.h"
 #include "app/services/pump.h"
 #include "infra/debugfile.h"
+#include "infra/handle.h"
 
 namespace {
 
@@ -26,16 +27,14 @@ bool WriteBitmapFile(const char* path, HDC dc, HBITMAP bitmap, int width, int he
     header.bfType = 0x4D42;  // "BM"
     header.bfOffBits = sizeof header + sizeof info.bmiHeader;
     header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size());
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    FileHandle file(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
     DWORD written = 0;
-    bool ok = WriteFile(file, &header, sizeof header, &written, nullptr) && written == sizeof header &&
-              WriteFile(file, &info.bmiHeader, sizeof info.bmiHeader, &written, nullptr) &&
-              written == sizeof info.bmiHeader &&
-              WriteFile(file, pixels.data(), static_cast<DWORD>(pixels.size()), &written, nullptr) &&
-              written == pixels.size();
-    CloseHandle(file);
-    return ok;
+    return WriteFile(file.Get(), &header, sizeof header, &written, nullptr) && written == sizeof header &&
+           WriteFile(file.Get(), &info.bmiHeader, sizeof info.bmiHeader, &written, nullptr) &&
+           written == sizeof info.bmiHeader &&
+           WriteFile(file.Get(), pixels.data(), static_cast<DWORD>(pixels.size()), &written, nullptr) &&
+           written == pixels.size();
 }
 
 // The screen's pixels under the window into a BMP file. Read from the screen because the page

@@ -5,12 +5,13 @@
 
 #include "app/copydialog.h"
 #include "app/dialogs.h"
-#include "app/unattended/exitcodes.h"
-#include "app/unattended/pagepictures.h"
-#include "app/services/msgbox.h"
 #include "app/pagedata.h"
 #include "app/res/resource.h"
+#include "app/services/msgbox.h"
+#include "app/unattended/exitcodes.h"
+#include "app/unattended/pagepictures.h"
 #include "infra/debugfile.h"
+#include "infra/handle.h"
 #include "infra/msgboxseam.h"
 #include "infra/textutil.h"
 
@@ -283,22 +284,21 @@ int AnswerBoxFromFile(void*, const char* text, const char*, unsigned style)
 
 bool ReadWholeFile(const char* path, std::string* bytes, const char** why)
 {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    FileHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         *why = "kann nicht ge\xf6" "ffnet werden";
         return false;
     }
     DWORD high = 0;
-    DWORD size = GetFileSize(file, &high);
+    DWORD size = GetFileSize(file.Get(), &high);
     bool ok = size != INVALID_FILE_SIZE && high == 0 && size <= kLargestAnswerFile;
     if (!ok) *why = "zu gro\xdf";
     if (ok) {
         bytes->resize(size);
         DWORD read = 0;
-        ok = size == 0 || (ReadFile(file, &(*bytes)[0], size, &read, nullptr) && read == size);
+        ok = size == 0 || (ReadFile(file.Get(), &(*bytes)[0], size, &read, nullptr) && read == size);
         if (!ok) *why = "kann nicht gelesen werden";
     }
-    CloseHandle(file);
     return ok;
 }
 
@@ -328,11 +328,14 @@ void WriteRecord()
 {
     if (g_Record.path.empty() || g_Record.writeFailed) return;
     std::string text = WriteAnswerFile(g_Record.walk);
-    HANDLE file = CreateFileA(g_Record.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
-    bool ok = file != INVALID_HANDLE_VALUE &&
-              WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    bool ok = false;
+    {
+        FileHandle file(CreateFileA(g_Record.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        ok = file && WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+             written == text.size();
+    }
     if (!ok) {
         g_Record.writeFailed = true;
         DebugLog().PrintLine("Antwortdatei '%s' kann nicht geschrieben werden (%lu)", g_Record.path.c_str(), GetLastError());
