@@ -2,12 +2,12 @@
 
 #include "app/copydialog.h"
 #include "app/dialogs.h"
-#include "app/services/msgbox.h"
-#include "app/services/waitwindow.h"
 #include "app/pagedata.h"
 #include "app/pages.h"
-#include "app/services/pump.h"
 #include "app/res/resource.h"
+#include "app/services/msgbox.h"
+#include "app/services/pump.h"
+#include "app/services/waitwindow.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/filecopy.h"
@@ -132,10 +132,9 @@ int InstallFiles(HWND parent)
     return result;
 }
 
-int InstallDlgSequence(HWND parent, HWND capiLogo, HWND busLogo)
+// The logo windows are passed through and not used.
+int InstallDlgSequence(HWND parent, HWND /*capiLogo*/, HWND /*busLogo*/)
 {
-    (void)capiLogo;
-    (void)busLogo;
     DebugLog().PrintLine(">> InstallDlgSequence <<");
     CControllerInfo& info = *g_ControllerList;
     int firstVisit = 0;
@@ -200,10 +199,8 @@ int InstallDlgSequence(HWND parent, HWND capiLogo, HWND busLogo)
     return code;
 }
 
-int DeleteDlgSequence(HWND parent, HWND capiLogo, HWND busLogo)
+int DeleteDlgSequence(HWND parent, HWND /*capiLogo*/, HWND /*busLogo*/)
 {
-    (void)capiLogo;
-    (void)busLogo;
     DebugLog().PrintLine(">> Delete <<");
     CControllerInfo& info = *g_ControllerList;
     int code = NavNext;
@@ -224,9 +221,8 @@ int DeleteDlgSequence(HWND parent, HWND capiLogo, HWND busLogo)
 }
 
 // The SPID modes show no page.
-int ChangeSPIDandDNDlgSequence(int variant)
+int ChangeSPIDandDNDlgSequence(int /*variant*/)
 {
-    (void)variant;
     DebugLog().PrintLine("* ChangeSPIDandDNDlgSequence() *");
     return 1;
 }

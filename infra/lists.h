@@ -107,7 +107,6 @@ public:
     virtual void SetCardType(int type);
     // Appends the protocol variant of a passive controller's driver, made from entry.
     virtual bool AddDriverVariant(const CObjEntry* entry, int protocolCode);
-    int GetCardType() const { return m_CardType; }
 
 private:
     int m_CardType;

@@ -1,18 +1,26 @@
 #include "model/controllerinfo.h"
+#include "model/ctrltypes.h"
 #include "model/resmap.h"
 
 namespace {
 
-// The ISA cards with the E5 chip set decode seven ranges around their base.
-bool IsE5Type(int type) { return type == 16 || type == 18 || type == 24; }
+// The passive ISA cards carry the E5 chip set, which decodes seven ranges around its base.
+bool IsE5Type(int type) { return GetTypeBusClass(type) == BusIsa && IsPassiveType(type); }
 // The passive PC Cards decode 16 addresses, all others 32.
-uint32_t IoLength(int type) { return type == 17 || type == 25 ? 16 : 32; }
+uint32_t IoLength(int type) { return GetTypeBusClass(type) == BusPcCard && IsPassiveType(type) ? 16 : 32; }
+// A type id outside the type table whose cards share their resources too.
+const int kSharingTypeOutsideTheTable = 81;
+// The active PCI cards share their interrupt and ports with other cards.
+bool SharesResources(int type)
+{
+    return (GetTypeBusClass(type) == BusPci && IsActiveType(type)) || type == kSharingTypeOutsideTheTable;
+}
 
 }  // namespace
 
 bool IsResourceFree(int kind, int value, int type)
 {
-    bool allowShared = type == 36 || type == 81;
+    bool allowShared = SharesResources(type);
     if (value == 0) return false;
     char owner[kQResOwnerSize] = "";
     uint32_t wanted = static_cast<uint32_t>(value);

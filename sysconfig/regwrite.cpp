@@ -131,7 +131,8 @@ void WriteSoftwareSettings(CControllerInfo& info)
     WriteTextValue(keyA, Msg(2024), Msg(2025));
     WriteClassInstaller(info);
     WriteCapiMapService(info);
-    if (info.GetDriverKind() == 3) WriteTextValue(keyA, "Driver", GetDriverFileName(info.CardType, 3));
+    if (info.GetDriverKind() == CIniInfo::DriverWdm)
+        WriteTextValue(keyA, "Driver", GetDriverFileName(info.CardType, CIniInfo::DriverWdm));
     WriteTextValue(keyA, Msg(2026), info.szInstallPath);
 }
 
@@ -382,7 +383,7 @@ BOOL WriteBackCtrlInfo(HWND parent)
         DebugLog().PrintLine("nichts ge\xe4ndert");
         return TRUE;
     }
-    if (info.GetDriverKind() == 3) KillVxdDriver(info);
+    if (info.GetDriverKind() == CIniInfo::DriverWdm) KillVxdDriver(info);
     ResetWrittenKeys();
     WriteWaitWindow wait(parent);
     if (!CheckRights(parent, TRUE)) return FailAfterWrites(wait, "keine Rechte");
