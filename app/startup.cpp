@@ -7,10 +7,10 @@
 
 #include "app/dialogs.h"
 #include "app/libsearch.h"
-#include "app/stage/mainwnd.h"
+#include "app/sequences.h"
 #include "app/services/msgbox.h"
 #include "app/services/waitwindow.h"
-#include "app/sequences.h"
+#include "app/stage/mainwnd.h"
 #include "app/unattended/unattended.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
@@ -19,15 +19,15 @@
 #include "infra/msglookup.h"
 #include "infra/strtable.h"
 #include "infra/textutil.h"
-#include "sysconfig/uninstall.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
 #include "model/oldinst.h"
 #include "model/resmap.h"
-#include "sysconfig/deinstall.h"
 #include "registry/regaccess.h"
+#include "sysconfig/deinstall.h"
 #include "sysconfig/regwrite.h"
 #include "sysconfig/services.h"
+#include "sysconfig/uninstall.h"
 
 namespace {
 
@@ -289,23 +289,30 @@ int GetProgramMode(char* commandLine)
     return NoMode;
 }
 
-bool InfoOpen(HWND mainWindow, char* commandLine)
+namespace {
+
+// Steps of InfoOpen. Each shows its refusal itself and returns false when start-up ends there.
+
+// The program directory comes first: the message table of every refusal, setup.ini and the
+// maker's libraries lie there. Without it they would be taken from the current directory, which
+// may hold another medium. Then the system.
+bool FindProgramDirectoryAndSystem(HWND mainWindow)
 {
-    // The program directory comes first: the message table of every refusal, setup.ini and the
-    // maker's libraries lie there. Without it they would be taken from the current directory,
-    // which may hold another medium.
     if (!DetermineProgramDirectory()) {
         RefuseProgramPath(mainWindow);
         return false;
     }
     SetOsId(GetWindowsVersion());
-    if (GetOsId() == WinUnknown) {
-        g_ControllerList = new (std::nothrow) CControllerInfo;
-        ShowWarning(mainWindow, 1008);
-        return false;
-    }
+    if (GetOsId() != WinUnknown) return true;
+    g_ControllerList = new (std::nothrow) CControllerInfo;  // for the message table of the refusal
+    ShowWarning(mainWindow, 1008);
+    return false;
+}
 
-    // An unattended run logs every answer: it opens the log as "-Log" does.
+// "-Log" opens the log; so does an unattended run, which logs every answer. The answer file is
+// read (or the record file made) before anything is changed.
+bool OpenLogAndUnattendedRun(char* commandLine)
+{
     bool logSwitch = Contains(commandLine, "-Log");
     if (logSwitch) RemoveSubText(commandLine, "-Log");
     if (logSwitch || IsAnswering()) {
@@ -315,9 +322,12 @@ bool InfoOpen(HWND mainWindow, char* commandLine)
         }
         DebugLog().SetAutoFlush(true);
     }
-    // The answer file is read (or the record file made) before anything is changed.
-    if (!StartUnattendedRun()) return false;
+    return StartUnattendedRun();
+}
 
+// The controller info object, which loads the message table.
+bool CreateControllerInfo(HWND mainWindow)
+{
     g_ControllerList = new (std::nothrow) CControllerInfo;
     if (!g_ControllerList) {
         DebugLog().PrintLine("CControllerInfo error!");
@@ -325,20 +335,26 @@ bool InfoOpen(HWND mainWindow, char* commandLine)
         return false;
     }
     CStringTable* table = g_ControllerList->m_strTable;
-    if (!table || table->HasError()) {
-        const char* error = table ? table->GetErrorText() : "CStringTable error!";
-        DebugLog().PrintLine("%s", error);
-        ShowSystemMessageBox(mainWindow, error, "Error", kMbIconWarning | kMbOk);
-        return false;
-    }
+    if (table && !table->HasError()) return true;
+    const char* error = table ? table->GetErrorText() : "CStringTable error!";
+    DebugLog().PrintLine("%s", error);
+    ShowSystemMessageBox(mainWindow, error, "Error", kMbIconWarning | kMbOk);
+    return false;
+}
 
+// The program mode from the command line; "-?" shows the help and ends the run.
+bool TakeProgramMode(HWND mainWindow, char* commandLine)
+{
     SetCurrentProgramMode(GetProgramMode(commandLine));
     DebugLog().PrintLine("InfoOpen: '%s'", commandLine);
-    if (Contains(commandLine, "-?")) {
-        ShowHelp(mainWindow, 601);
-        return false;
-    }
+    if (!Contains(commandLine, "-?")) return true;
+    ShowHelp(mainWindow, 601);
+    return false;
+}
 
+// setup.ini of the medium, read under the wait window. A removal goes on without it.
+bool ReadSetupConfiguration(HWND mainWindow)
+{
     SetWaitCursor(true);
     HWND wait = CreateModelessWindow("Warten", 125, mainWindow);
     FetchSystemDirectories();
@@ -349,17 +365,18 @@ bool InfoOpen(HWND mainWindow, char* commandLine)
     }
     char iniPath[261];
     JoinPath(GetProgramDir(), "setup.ini", iniPath, sizeof iniPath);
-    if (!g_ControllerList->GetInformation(iniPath, wait)) {
-        CloseWaitWindow(wait);
-        wait = nullptr;
-        int mode = CurrentProgramMode();
-        if (mode != DeleteMode && mode != DeinstallMode) {
-            g_ControllerList->ReportError(mainWindow, TRUE, FALSE);
-            return false;
-        }
-    }
+    bool read = g_ControllerList->GetInformation(iniPath, wait);
     CloseWaitWindow(wait);
+    if (read) return true;
+    int mode = CurrentProgramMode();
+    if (mode == DeleteMode || mode == DeinstallMode) return true;
+    g_ControllerList->ReportError(mainWindow, TRUE, FALSE);
+    return false;
+}
 
+// The log that setup.ini asks for; the mode without a switch becomes InstallMode.
+bool SettleLogAndMode()
+{
     if (g_ControllerList->IsLogFileEnabled() && !DebugLog().Open("zev.log", true)) {
         DebugLog().ShowError();
         return false;
@@ -370,7 +387,12 @@ bool InfoOpen(HWND mainWindow, char* commandLine)
         DebugLog().PrintLine("Programm Modus: %s", GetModeName(CurrentProgramMode()));
         DebugLog().PrintLine("Betriebssystem: >>>> %s <<<<", GetOsName(GetOsId()));
     }
+    return true;
+}
 
+// The medium is built for Windows NT or for the Windows 95 family.
+bool CheckMediumPlatform(HWND mainWindow)
+{
     int mediumOs = g_ControllerList->GetIniOS();
     if (mediumOs == CIniInfo::IniOsWinNT && !IsWinNT()) {
         ShowWarning(mainWindow, 1013);
@@ -380,40 +402,56 @@ bool InfoOpen(HWND mainWindow, char* commandLine)
         ShowWarning(mainWindow, 1012);
         return false;
     }
+    return true;
+}
+
+// An old installation must be removed first; controllers of another driver stop us too.
+bool CheckEarlierInstallations(HWND mainWindow)
+{
     if (!CheckForOldVersions()) {
         ShowWarning(mainWindow, 1014);
         if (AskYesNo(mainWindow, 1016) == IDYES) StartClearDex(ClearOldInstallation, true);
         return false;
     }
-    if (!CheckDriver()) {
-        ShowWarning(mainWindow, 1017);
-        return false;
-    }
-    if (IsWinNT()) QResOpen();
-    int osId = GetOsId();
+    if (CheckDriver()) return true;
+    ShowWarning(mainWindow, 1017);
+    return false;
+}
+
+// The message that refuses the medium's driver model on this system, or 0.
+int DriverModelRefusal(int driverKind, int osId)
+{
     bool win95 = osId == Win95 || osId == Win95b20 || osId == Win95b21;
-    switch (g_ControllerList->GetDriverKind()) {
-    case CIniInfo::DriverVxd:
-        if (IsWinNT()) {
-            ShowWarning(mainWindow, 1048);
-            return false;
-        }
-        break;
-    case CIniInfo::DriverSys:
-        if (win95) {
-            ShowWarning(mainWindow, 1049);
-            return false;
-        }
-        break;
-    case CIniInfo::DriverWdm:
-        if (win95 || osId == WinNT351 || osId == WinNT40) {
-            ShowWarning(mainWindow, 1050);
-            return false;
-        }
-        break;
-    default:
-        break;
+    switch (driverKind) {
+    case CIniInfo::DriverVxd: return IsWinNT() ? 1048 : 0;
+    case CIniInfo::DriverSys: return win95 ? 1049 : 0;
+    case CIniInfo::DriverWdm: return win95 || osId == WinNT351 || osId == WinNT40 ? 1050 : 0;
+    default:                  return 0;
     }
+}
+
+bool CheckDriverModel(HWND mainWindow)
+{
+    int refusal = DriverModelRefusal(g_ControllerList->GetDriverKind(), GetOsId());
+    if (refusal == 0) return true;
+    ShowWarning(mainWindow, refusal);
+    return false;
+}
+
+}  // namespace
+
+bool InfoOpen(HWND mainWindow, char* commandLine)
+{
+    if (!FindProgramDirectoryAndSystem(mainWindow)) return false;
+    if (!OpenLogAndUnattendedRun(commandLine)) return false;
+    if (!CreateControllerInfo(mainWindow)) return false;
+    if (!TakeProgramMode(mainWindow, commandLine)) return false;
+    if (!ReadSetupConfiguration(mainWindow)) return false;
+    if (!SettleLogAndMode()) return false;
+    if (!CheckMediumPlatform(mainWindow)) return false;
+    if (!CheckEarlierInstallations(mainWindow)) return false;
+    if (IsWinNT()) QResOpen();
+    if (!CheckDriverModel(mainWindow)) return false;
     if (DebugLog().IsOpen()) g_ControllerList->ShowAllCtrl(TRUE);
     return true;
 }
