@@ -1,21 +1,21 @@
 #include "app/dialogs.h"
-#include "app/services/firstpage.h"
 
 #include <shellapi.h>
 
+#include <initializer_list>
 #include <new>
-#include <string>
 
 #include "app/chooser/chooser.h"
-#include "app/listtext.h"
-#include "app/stage/mainwnd.h"
-#include "app/services/msgbox.h"
-#include "app/services/waitwindow.h"
+#include "app/dialogparts.h"
+#include "app/listfill.h"
 #include "app/pagedata.h"
 #include "app/pages.h"
-#include "app/services/pump.h"
-#include "app/stage/picture.h"
 #include "app/res/resource.h"
+#include "app/services/firstpage.h"
+#include "app/services/msgbox.h"
+#include "app/services/waitwindow.h"
+#include "app/stage/mainwnd.h"
+#include "app/stage/picture.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/fileutil.h"
@@ -36,9 +36,6 @@ bool g_WindowsHidden;
 Beeper g_Beep = SystemBeep;
 ControllerReportShower g_ShowReport = ShowControllerReport;
 
-// The first text sent to a modeless window after the last one was destroyed is its caption.
-bool g_ModelessCaptionPending = true;
-
 // Shared by the list boxes and the links of the pages: deleted when a page closes, made again
 // by the next page that asks for it (a list asks on every paint, so none keeps a deleted one).
 HBRUSH g_ListBrush;
@@ -47,34 +44,6 @@ const COLORREF kLinkFresh = RGB(0, 0, 150);
 const COLORREF kLinkUsed = RGB(100, 50, 50);
 COLORREF g_LinkColour[2] = {kLinkFresh, kLinkFresh};  // 1047, 1048
 
-const int kPageOffset = -145;  // pages stand left of the screen's centre, beside the logos
-
-// What one dialog window changed and gives back when it is destroyed.
-struct WindowState {
-    HICON classIcon = nullptr;
-    bool iconTaken = false;
-    HCURSOR classCursor = nullptr;
-    bool cursorTaken = false;
-    HFONT linkFont = nullptr;  // the underlined font of this page's links
-};
-
-HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
-
-WindowState* StateOf(HWND dialog) { return reinterpret_cast<WindowState*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
-
-WindowState* AttachState(HWND dialog)
-{
-    WindowState* state = new (std::nothrow) WindowState;
-    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
-    return state;
-}
-
-void DetachState(HWND dialog)
-{
-    delete StateOf(dialog);
-    SetWindowLongPtrA(dialog, DWLP_USER, 0);
-}
-
 bool IsEditControl(HWND control)
 {
     char name[16] = "";
@@ -82,10 +51,6 @@ bool IsEditControl(HWND control)
     return CompareNoCase(name, "Edit") == 0;
 }
 
-void SetControlText(HWND dialog, int control, const char* text)
-{
-    if (HWND window = GetDlgItem(dialog, control)) SetWindowTextA(window, text ? text : "");
-}
 
 bool IsChecked(HWND dialog, int control) { return IsDlgButtonChecked(dialog, control) == BST_CHECKED; }
 
@@ -99,52 +64,6 @@ void DeleteListBrush()
 {
     if (g_ListBrush) DeleteObject(g_ListBrush);
     g_ListBrush = nullptr;
-}
-
-bool SystemLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
-
-// A DC of a window with the system's variable-width font selected, for measuring.
-class MeasuringDc {
-public:
-    explicit MeasuringDc(HWND window) : m_Window(window), m_Dc(GetDC(window))
-    {
-        if (!m_Dc) return;
-        // Measured in the font the list draws with (a page's list has the page's font, which
-        // can be wider than the system's variable-width font: lines measured in that one run
-        // past the list's edge); the system's variable-width font for a list without a font.
-        HGDIOBJ listFont = reinterpret_cast<HGDIOBJ>(SendMessageA(window, WM_GETFONT, 0, 0));
-        m_OldFont = SelectObject(m_Dc, listFont ? listFont : GetStockObject(ANSI_VAR_FONT));
-        SetBkMode(m_Dc, TRANSPARENT);
-    }
-    ~MeasuringDc()
-    {
-        if (!m_Dc) return;
-        if (m_OldFont) SelectObject(m_Dc, m_OldFont);
-        ReleaseDC(m_Window, m_Dc);
-    }
-    MeasuringDc(const MeasuringDc&) = delete;
-    MeasuringDc& operator=(const MeasuringDc&) = delete;
-    bool Ok() const { return m_Dc != nullptr; }
-    int Width(const char* text, size_t length) const
-    {
-        SIZE size = {0, 0};
-        GetTextExtentPoint32A(m_Dc, text, static_cast<int>(length), &size);
-        return size.cx;
-    }
-    int LineHeight() const
-    {
-        TEXTMETRICA metrics;
-        return GetTextMetricsA(m_Dc, &metrics) ? metrics.tmHeight : 0;
-    }
-private:
-    HWND m_Window;
-    HDC m_Dc;
-    HGDIOBJ m_OldFont = nullptr;
-};
-
-void AddListEntry(HWND list, const std::string& entry)
-{
-    SendMessageA(list, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(entry.c_str()));
 }
 
 // ---- Opening a page: from the page data into the controls
@@ -223,43 +142,6 @@ void ApplyControlStates(HWND dialog)
     }
 }
 
-void MakeReadOnlyWritable(HWND dialog)
-{
-    for (const PageControlState& state : g_PageData.states) {
-        HWND control = state.control && state.readOnly ? GetDlgItem(dialog, state.control) : nullptr;
-        if (control && IsEditControl(control)) SendMessageA(control, EM_SETREADONLY, FALSE, 0);
-    }
-}
-
-// The class icon of the dialogs becomes the program's; while the wait cursor is on it is also
-// their class cursor. What was there before comes back when the window is destroyed.
-void TakeClassIcon(HWND dialog, WindowState* state)
-{
-    HICON icon = LoadIconA(Instance(), MAKEINTRESOURCEA(IDI_SETUP));
-    HICON previous = reinterpret_cast<HICON>(SetClassLongPtrA(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon)));
-    if (state) {
-        state->classIcon = previous;
-        state->iconTaken = true;
-    }
-}
-
-void TakeWaitCursor(HWND dialog, WindowState* state)
-{
-    if (!IsWaitCursorOn()) return;
-    HCURSOR previous =
-        reinterpret_cast<HCURSOR>(SetClassLongPtrA(dialog, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(GetWaitCursor())));
-    if (state) {
-        state->classCursor = previous;
-        state->cursorTaken = true;
-    }
-}
-
-void GiveBackClassIconAndCursor(HWND dialog, const WindowState* state)
-{
-    if (!state) return;
-    if (state->iconTaken) SetClassLongPtrA(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(state->classIcon));
-    if (state->cursorTaken) SetClassLongPtrA(dialog, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(state->classCursor));
-}
 
 // The description list 1027 shows the text of the checked option 4001 to 4005 (5001 to 5005).
 void ShowOptionDescription(HWND dialog, int option)
@@ -581,31 +463,67 @@ void ClosePage(HWND dialog)
     ReleaseDefaultPicture();
 }
 
-// ---- The modeless windows
+}  // namespace
 
-// Offsets from the screen's centre by requested template: the logos right of the pages.
-POINT ModelessOffset(int templateNumber)
+// ---- The parts that the wizard's dialogs share (app/dialogparts.h)
+
+HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
+
+WindowState* StateOf(HWND dialog) { return reinterpret_cast<WindowState*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
+
+WindowState* AttachState(HWND dialog)
 {
-    switch (templateNumber) {
-    case IDD_LOGO_CAPI: return {175, 0};
-    case IDD_LOGO_PCI: return {175, -135};
-    case IDD_WAIT: return {kPageOffset, 0};
-    case IDD_LOGO_USB: return {175, -116};
-    default: return {0, 0};
+    WindowState* state = new (std::nothrow) WindowState;
+    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+    return state;
+}
+
+void DetachState(HWND dialog)
+{
+    delete StateOf(dialog);
+    SetWindowLongPtrA(dialog, DWLP_USER, 0);
+}
+
+void SetControlText(HWND dialog, int control, const char* text)
+{
+    if (HWND window = GetDlgItem(dialog, control)) SetWindowTextA(window, text ? text : "");
+}
+
+void MakeReadOnlyWritable(HWND dialog)
+{
+    for (const PageControlState& state : g_PageData.states) {
+        HWND control = state.control && state.readOnly ? GetDlgItem(dialog, state.control) : nullptr;
+        if (control && IsEditControl(control)) SendMessageA(control, EM_SETREADONLY, FALSE, 0);
     }
 }
 
-// A logo window takes the size of its picture control and a small margin.
-void FitToPicture(HWND window)
+void TakeClassIcon(HWND dialog, WindowState* state)
 {
-    HWND picture = GetDlgItem(window, IDC_LOGO_BITMAP);
-    RECT pictureRect, windowRect;
-    if (!picture || !GetWindowRect(picture, &pictureRect) || !GetWindowRect(window, &windowRect)) return;
-    SetWindowPos(window, nullptr, 0, 0, pictureRect.right + 3 - windowRect.left, pictureRect.bottom + 3 - windowRect.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    HICON icon = LoadIconA(Instance(), MAKEINTRESOURCEA(IDI_SETUP));
+    HICON previous = reinterpret_cast<HICON>(SetClassLongPtrA(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon)));
+    if (state) {
+        state->classIcon = previous;
+        state->iconTaken = true;
+    }
 }
 
-}  // namespace
+void TakeWaitCursor(HWND dialog, WindowState* state)
+{
+    if (!IsWaitCursorOn()) return;
+    HCURSOR previous =
+        reinterpret_cast<HCURSOR>(SetClassLongPtrA(dialog, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(GetWaitCursor())));
+    if (state) {
+        state->classCursor = previous;
+        state->cursorTaken = true;
+    }
+}
+
+void GiveBackClassIconAndCursor(HWND dialog, const WindowState* state)
+{
+    if (!state) return;
+    if (state->iconTaken) SetClassLongPtrA(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(state->classIcon));
+    if (state->cursorTaken) SetClassLongPtrA(dialog, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(state->classCursor));
+}
 
 // ---- Pages
 
@@ -772,105 +690,7 @@ INT_PTR CALLBACK HelpDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     }
 }
 
-// ---- Modeless windows
-
-void CentreWindow(HWND window, int dx, int dy)
-{
-    RECT r;
-    if (!GetWindowRect(window, &r)) return;
-    int left = dx + GetSystemMetrics(SM_CXSCREEN) / 2 + (r.left - r.right) / 2;
-    int top = dy + GetSystemMetrics(SM_CYSCREEN) / 2 + (r.top - r.bottom) / 2;
-    SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-HWND CreateModelessWindow(const char* name, int templateNumber, HWND parent)
-{
-    DebugLog().PrintLine("CreateModelessWindow '%s' %d", name ? name : "", templateNumber);
-    int shown = templateNumber == IDD_WAIT_REQUEST ? IDD_WAIT : templateNumber;
-    if (g_WindowsHidden) {
-        DebugLog().PrintLine("CreateModelessWindow %d: ohne Fenster nicht gezeigt", shown);
-        return nullptr;
-    }
-    HWND window = CreateDialogParamA(Instance(), MAKEINTRESOURCEA(shown), parent, ModelessDlgProc, 0);
-    if (!window) {
-        DebugLog().PrintLine("CreateModelessWindow %d: dialog cannot be created (error %lu)", shown, GetLastError());
-        return nullptr;
-    }
-    POINT offset = ModelessOffset(templateNumber);
-    CentreWindow(window, offset.x, offset.y);
-    ShowWindow(window, SW_SHOW);
-    UpdateWindow(window);
-    return window;
-}
-
-INT_PTR CALLBACK ModelessDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_INITDIALOG:
-        SetCurrentDialog(dialog);
-        SetForegroundWindow(dialog);
-        TakeWaitCursor(dialog, AttachState(dialog));
-        FitToPicture(dialog);
-        return TRUE;
-    case kMsgSetWindowText: {
-        const char* text = reinterpret_cast<const char*>(lParam);
-        SetControlText(dialog, static_cast<int>(wParam), text);
-        if (g_ModelessCaptionPending) {
-            SetWindowTextA(dialog, text ? text : "");
-            g_ModelessCaptionPending = false;
-        }
-        return TRUE;
-    }
-    case WM_MOUSEMOVE:
-        if (IsWaitCursorOn()) SetCursor(GetWaitCursor());
-        return TRUE;
-    case WM_DESTROY:
-        GiveBackClassIconAndCursor(dialog, StateOf(dialog));
-        DetachState(dialog);
-        MakeReadOnlyWritable(dialog);
-        SetCurrentDialog(GetParent(dialog));
-        g_ModelessCaptionPending = true;
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
-
-// ---- List fillers and the launcher
-
-void FillWrappedList(HWND list, const char* text)
-{
-    if (!list) return;
-    SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    RECT rect;
-    MeasuringDc dc(list);
-    if (!dc.Ok() || !GetWindowRect(list, &rect)) return;
-    auto measure = [&dc](const char* piece, size_t length) { return dc.Width(piece, length); };
-    int width = rect.right - rect.left - 10;
-    WrappedText wrapped = WrapText(text, width, measure, SystemLeadByte);
-    int lineHeight = dc.LineHeight();
-    int visibleLines = lineHeight > 0 ? (rect.bottom - rect.top) / lineHeight : 0;
-    // Room for the scroll bar that the list will show.
-    if (static_cast<int>(wrapped.lines.size()) > visibleLines) wrapped = WrapText(text, width - 30, measure, SystemLeadByte);
-    if (wrapped.cut) DebugLog().PrintLine("FillWrappedList: text cut to %u characters", static_cast<unsigned>(kWrapWorkingCopy));
-    for (const std::string& line : wrapped.lines) AddListEntry(list, line);
-}
-
-void FillSeparatorList(HWND list, const char* text)
-{
-    if (!list) return;
-    SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    RECT rect;
-    MeasuringDc dc(list);
-    if (!dc.Ok() || !GetWindowRect(list, &rect)) return;
-    const size_t kLongestRule = 1023;
-    std::string rule;
-    int width = rect.right - rect.left - 10;
-    while (dc.Width(rule.c_str(), rule.size()) < width && rule.size() < kLongestRule) rule += '-';
-    int tabStop = LOWORD(GetDialogBaseUnits()) * 8 - 4;
-    SendMessageA(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
-    for (const std::string& entry : ReportListEntries(text, rule)) AddListEntry(list, entry);
-}
+// ---- The launcher of the links
 
 bool RunProgram(HWND owner, const char* file)
 {

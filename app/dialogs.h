@@ -1,7 +1,7 @@
 #pragma once
 // The dialog machinery of the wizard: the pages (ShowPage and the one dialog procedure of all
-// pages, WizardDlgProc), the help dialog, the modeless windows (the logos and the wait window),
-// the list fillers and the launcher of the links.
+// pages, WizardDlgProc), the help dialog, the modeless windows (the logos and the wait window)
+// and the launcher of the links. The lists of the pages are filled by app/listfill.h.
 
 #include <windows.h>
 
@@ -54,12 +54,6 @@ const UINT kMsgSetWindowText = WM_USER + 1;
 // page has none). Returns the dialog's result (-1 when it cannot be created).
 int ShowHelp(HWND parent, int number);
 INT_PTR CALLBACK HelpDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Fills list with text word-wrapped to its width (at most 255 characters of it; a longer text is
-// cut and the log says so). A blank text leaves the list empty.
-void FillWrappedList(HWND list, const char* text);
-// Fills list with the lines of a report: each indented, "SEPARATOR" lines as a rule of dashes.
-void FillSeparatorList(HWND list, const char* text);
 
 // Opens file with the shell. False, after three beeps, when the shell could not.
 bool RunProgram(HWND owner, const char* file);

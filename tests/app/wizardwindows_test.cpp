@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "app/dialogs.h"
+#include "app/listfill.h"
 #include "app/listtext.h"
-#include "app/stage/mainwnd.h"
+#include "app/res/resource.h"
 #include "app/services/msgbox.h"
 #include "app/services/waitwindow.h"
-#include "app/res/resource.h"
+#include "app/stage/mainwnd.h"
 #include "realpages.h"
 #include "support/testutil.h"
 
