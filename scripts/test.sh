@@ -10,6 +10,9 @@ jobs=$(nproc)
 
 "$root/scripts/install-deps.sh"
 
+echo "== include rules of the rooms"
+"$root/scripts/check-includes.sh"
+
 echo "== 32-bit Windows build (compile check)"
 cmake -S "$root" -B "$build-i686" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
       -DCMAKE_BUILD_TYPE=Debug -DZEV_BUILD_TESTS=OFF >/dev/null
