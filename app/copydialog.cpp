@@ -3,12 +3,12 @@
 #include <commctrl.h>
 
 #include "app/dialogs.h"
-#include "app/stage/mainwnd.h"
-#include "app/services/msgbox.h"
-#include "app/services/waitwindow.h"
 #include "app/pagedata.h"
-#include "app/services/pump.h"
 #include "app/res/resource.h"
+#include "app/services/msgbox.h"
+#include "app/services/pump.h"
+#include "app/services/waitwindow.h"
+#include "app/stage/mainwnd.h"
 #include "infra/debugfile.h"
 #include "infra/lists.h"
 #include "infra/msglookup.h"

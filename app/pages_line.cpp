@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "app/dialogs.h"
-#include "app/services/msgbox.h"
 #include "app/pagedata.h"
 #include "app/res/resource.h"
 #include "app/sequences.h"
+#include "app/services/msgbox.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/msglookup.h"

@@ -4,10 +4,10 @@
 #include "app/pages.h"
 
 #include "app/dialogs.h"
-#include "app/services/msgbox.h"
 #include "app/pagedata.h"
 #include "app/reporttext.h"
 #include "app/res/resource.h"
+#include "app/services/msgbox.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/msglookup.h"

@@ -7,8 +7,8 @@
 
 #include "infra/debugfile.h"
 #include "infra/environment.h"
-#include "infra/listscan.h"
 #include "infra/lists.h"
+#include "infra/listscan.h"
 #include "infra/msglookup.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"

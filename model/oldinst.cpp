@@ -9,8 +9,8 @@
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
-#include "sysconfig/deinstall.h"
 #include "registry/regaccess.h"
+#include "sysconfig/deinstall.h"
 
 namespace {
 

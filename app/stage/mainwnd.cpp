@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "app/dialogs.h"
-#include "app/stage/gdiguards.h"
-#include "app/services/msgbox.h"
-#include "app/stage/picture.h"
 #include "app/res/resource.h"
+#include "app/services/msgbox.h"
+#include "app/stage/gdiguards.h"
+#include "app/stage/picture.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"

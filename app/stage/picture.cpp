@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/stage/gdiguards.h"
 #include "app/res/resource.h"
+#include "app/stage/gdiguards.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/fileutil.h"

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "app/dialogs.h"
-#include "app/stage/mainwnd.h"
+#include "app/pagedata.h"
+#include "app/res/resource.h"
 #include "app/services/msgbox.h"
 #include "app/services/waitwindow.h"
-#include "app/pagedata.h"
+#include "app/stage/mainwnd.h"
 #include "app/stage/picture.h"
-#include "app/res/resource.h"
 #include "infra/environment.h"
 #include "infra/msgboxseam.h"
 #include "infra/msglookup.h"

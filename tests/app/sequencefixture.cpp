@@ -9,11 +9,11 @@
 #include "app/unattended/unattended.h"
 #include "infra/environment.h"
 #include "model/controllerinfo.h"
+#include "support/scriptedpages.h"
+#include "support/testutil.h"
 #include "sysconfig/groups.h"
 #include "sysconfig/regwrite.h"
 #include "sysconfig/services.h"
-#include "support/scriptedpages.h"
-#include "support/testutil.h"
 
 namespace zevtest {
 namespace sequences {

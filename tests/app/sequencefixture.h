@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/unattended/answerfile.h"
 #include "app/pagedata.h"
+#include "app/unattended/answerfile.h"
 #include "pagefixture.h"
 
 namespace zevtest {

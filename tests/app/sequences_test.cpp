@@ -23,9 +23,9 @@
 #include "model/ctrltypes.h"
 #include "pagefixture.h"
 #include "sequencefixture.h"
-#include "sysconfig/services.h"
 #include "support/scriptedpages.h"
 #include "support/testutil.h"
+#include "sysconfig/services.h"
 
 using zevtest::ControllerMachine;
 using zevtest::Message;

@@ -4,10 +4,10 @@
 
 #include "app/res/resource.h"
 #include "scenario.h"
-#include "windowdriver.h"
 #include "support/cleardexrun.h"
 #include "support/testmedium.h"
 #include "support/testutil.h"
+#include "windowdriver.h"
 
 using zevtest::Scenario;
 using zevtest::SetupRun;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzzsupport.h"
-#include "infra/listscan.h"
 #include "infra/lists.h"
+#include "infra/listscan.h"
 
 namespace {
 

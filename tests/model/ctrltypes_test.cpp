@@ -4,9 +4,9 @@
 
 #include "infra/environment.h"
 #include "infra/msglookup.h"
+#include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
-#include "infra/textutil.h"
 #include "support/testmedium.h"
 
 using zevtest::TestMedium;

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/res/resource.h"
 #include "app/services/msgbox.h"
 #include "app/services/waitwindow.h"
-#include "app/res/resource.h"
 #include "infra/environment.h"
 #include "infra/msglookup.h"
 #include "model/controllerinfo.h"

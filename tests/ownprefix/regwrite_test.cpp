@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/services/msgbox.h"
+#include "app/services/waitwindow.h"
 #include "infra/environment.h"
 #include "infra/msglookup.h"
 #include "model/controllerinfo.h"
@@ -19,8 +21,6 @@
 #include "support/regscratch.h"
 #include "support/testmedium.h"
 #include "support/testutil.h"
-#include "app/services/msgbox.h"
-#include "app/services/waitwindow.h"
 #include "sysconfig/keywriter.h"
 #include "sysconfig/services.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "infra/environment.h"
+#include "infra/msgboxseam.h"
 #include "infra/msglookup.h"
 #include "infra/safeformat.h"
-#include "infra/msgboxseam.h"
 #include "model/controllerinfo.h"
 #include "support/scratchkey.h"
 #include "support/standinservices.h"

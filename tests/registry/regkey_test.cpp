@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "registry/regkey.h"
-#include "support/regtree.h"
 #include "support/regscratch.h"
+#include "support/regtree.h"
 #include "support/testutil.h"
 
 using zevtest::CapturedLog;

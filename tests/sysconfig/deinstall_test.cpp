@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "infra/environment.h"
-#include "sysconfig/deinstall.h"
 #include "support/testutil.h"
+#include "sysconfig/deinstall.h"
 
 using zevtest::ScratchDir;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "sysconfig/services.h"
 #include "support/testutil.h"
+#include "sysconfig/services.h"
 
 namespace {
 

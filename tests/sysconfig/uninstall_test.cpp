@@ -11,11 +11,11 @@
 #include "infra/environment.h"
 #include "infra/msglookup.h"
 #include "infra/textutil.h"
-#include "sysconfig/uninstall.h"
 #include "model/controllerinfo.h"
 #include "support/cleardexrun.h"
 #include "support/regscratch.h"
 #include "support/testmedium.h"
+#include "sysconfig/uninstall.h"
 
 using zevtest::ScratchDir;
 using zevtest::TestMedium;

@@ -11,11 +11,11 @@
 #include "app/chooser/choosermove.h"
 #include "app/chooser/choosertree.h"
 #include "app/dialogs.h"
+#include "chooserhelpers.h"
 #include "infra/environment.h"
 #include "infra/msgboxseam.h"
 #include "infra/msglookup.h"
 #include "infra/safeformat.h"
-#include "chooserhelpers.h"
 #include "support/testmedium.h"
 #include "support/testutil.h"
 

@@ -11,15 +11,15 @@
 #include <string>
 
 #include "app/dialogs.h"
+#include "app/realpages.h"
+#include "app/res/resource.h"
 #include "app/stage/mainwnd.h"
 #include "app/stage/picture.h"
-#include "app/res/resource.h"
 #include "infra/environment.h"
 #include "infra/msglookup.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
-#include "app/realpages.h"
 #include "support/gdicount.h"
 #include "support/testmedium.h"
 #include "support/testutil.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/unattended/answerfile.h"
 #include "app/res/resource.h"
+#include "app/unattended/answerfile.h"
 #include "infra/msgboxseam.h"
 
 namespace {

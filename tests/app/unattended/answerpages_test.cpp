@@ -5,9 +5,9 @@
 
 #include <windows.h>
 
-#include "app/unattended/answerfile.h"
 #include "app/pagedata.h"
 #include "app/res/resource.h"
+#include "app/unattended/answerfile.h"
 
 namespace {
 

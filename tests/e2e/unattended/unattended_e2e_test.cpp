@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/unattended/exitcodes.h"
 #include "app/res/resource.h"
-#include "programgroup.h"
+#include "app/unattended/exitcodes.h"
 #include "productkeys.h"
+#include "programgroup.h"
 #include "scenario.h"
 #include "support/lnkinfo.h"
 #include "support/regexport.h"
