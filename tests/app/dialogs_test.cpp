@@ -976,4 +976,28 @@ TEST_F(WizardPage, APageOverAPageGivesEverythingBackInItsOrder)
     EXPECT_EQ(main.Get(), GetCurrentDialog());
 }
 
+// ---- The launcher of the links
+
+TEST(RunProgram, StartsAFileThroughTheShellAndBeepsThreeTimesWhenItCannot)
+{
+    zevtest::ScratchDir dir;
+    std::string marker = dir.File("ran.txt");
+    std::string batch = dir.File("harmless.bat");
+    zevtest::WriteFile(batch, "@echo ran> \"" + marker + "\"\r\n");
+    g_Beeps = 0;
+    SetBeeper(CountBeep);
+    EXPECT_TRUE(RunProgram(nullptr, batch.c_str()));
+    bool ran = false;
+    for (int waited = 0; waited < 10000 && !ran; waited += 50) {
+        ran = zevtest::PathExists(marker);
+        if (!ran) Sleep(50);
+    }
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(0, g_Beeps);
+
+    EXPECT_FALSE(RunProgram(nullptr, dir.File("missing.bat").c_str()));
+    EXPECT_EQ(3, g_Beeps);
+    SetBeeper(nullptr);
+}
+
 }  // namespace
