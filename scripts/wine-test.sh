@@ -17,7 +17,7 @@ output=$(mktemp)
 pid=
 trap 'rm -f "$output"' EXIT
 # Ended from outside (CTest's time limit): the program goes too.
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 143' TERM INT
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; exit 143' TERM INT
 
 # A program that has printed nothing after this many seconds is waiting for a server that died.
 silent_limit=${ZEV_WINE_SILENT_LIMIT:-60}
@@ -31,19 +31,22 @@ run_once() {
   : >"$output"
   local started waited=0
   started=$(date +%s.%N)
-  wine_fixed wine "$@" >"$output" 2>&1 &
+  # As wine_fixed does, but started directly, so that $! is the program itself (a function
+  # would run in a subshell of its own, which a kill would leave the program behind).
+  setarch "$(uname -m)" --addr-no-randomize wine "$@" >"$output" 2>&1 &
   pid=$!
   silent=0
   while kill -0 "$pid" 2>/dev/null; do
     if [ ! -s "$output" ] && [ "$waited" -ge $((silent_limit * 5)) ]; then
       silent=1
-      kill "$pid" 2>/dev/null
+      # A Wine process that waits for its server does not heed a plain TERM.
+      kill -KILL "$pid" 2>/dev/null
       break
     fi
     sleep 0.2
     waited=$((waited + 1))
   done
-  wait "$pid"
+  wait "$pid" 2>/dev/null
   status=$?
   elapsed=$(awk -v s="$started" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", e - s }')
 }
