@@ -24,6 +24,12 @@ make_prefix() {
   # A virtual desktop draws captions and makes showing a window fast under a bare X server.
   wine_fixed wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >>"$log" 2>&1
   wine_fixed wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f </dev/null >>"$log" 2>&1
+  # Marlett draws the buttons of a caption (without it the close box is the letter "r"). Debian's
+  # fonts-wine puts it into Wine's data folder, where this Wine never looks; the Fonts folder of
+  # Windows is where Windows keeps it, and Wine loads every font there.
+  if [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+    cp /usr/share/wine/fonts/marlett.ttf "$dir/drive_c/windows/Fonts/marlett.ttf"
+  fi
   wineserver -w </dev/null >>"$log" 2>&1 || true
 }
 
