@@ -26,6 +26,10 @@
 
 namespace {
 
+// Posted by a page to itself when it first becomes active: the focus goes where the user starts
+// (PlaceFirstFocus).
+const UINT kMsgPlaceFirstFocus = WM_APP + 1;
+
 // ---- Seams and state of the run
 
 void SystemBeep() { MessageBeep(MB_OK); }
@@ -198,6 +202,33 @@ void PrepareLinks(HWND dialog, WindowState* state)
     if (!state->linkFont) return;
     for (HWND link : {program, readme})
         if (link) SendMessageA(link, WM_SETFONT, reinterpret_cast<WPARAM>(state->linkFont), FALSE);
+}
+
+// The focus where the user starts, once the page shows its data: the first control that the Tab
+// key reaches, except that a push button there gives way to the default button (which Enter
+// presses: the focused button is the one the dialog frames as the default), and a radio button
+// to the checked one of its group (from which the arrow keys go on).
+void PlaceFirstFocus(HWND dialog)
+{
+    HWND focus = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    if (!focus) return;
+    LRESULT code = SendMessageA(focus, WM_GETDLGCODE, 0, 0);
+    if (code & DLGC_RADIOBUTTON) {
+        HWND radio = focus;
+        do {
+            if (SendMessageA(radio, BM_GETCHECK, 0, 0) == BST_CHECKED) {
+                focus = radio;
+                break;
+            }
+            radio = GetNextDlgGroupItem(dialog, radio, FALSE);
+        } while (radio && radio != focus);
+    } else if (code & (DLGC_UNDEFPUSHBUTTON | DLGC_DEFPUSHBUTTON)) {
+        LRESULT defId = SendMessageA(dialog, DM_GETDEFID, 0, 0);
+        HWND button = HIWORD(defId) == DC_HASDEFID ? GetDlgItem(dialog, LOWORD(defId)) : nullptr;
+        // (The page itself may not be shown yet: the button's own style tells.)
+        if (button && (GetWindowLongA(button, GWL_STYLE) & WS_VISIBLE) && IsWindowEnabled(button)) focus = button;
+    }
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus), TRUE);
 }
 
 // Bringing a page to the front: every page but the first of the run.
@@ -627,7 +658,27 @@ INT_PTR CALLBACK WizardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         return TRUE;
     case kMsgBringToFront:
         SetForegroundWindow(dialog);
+        KeepOwnedWindowsAboveOwner(dialog);
         SetFocus(dialog);
+        return TRUE;
+    case WM_WINDOWPOSCHANGED:
+        // Brought to the foreground as it was shown: the logo windows back above the stage.
+        if (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) KeepOwnedWindowsAboveOwner(dialog);
+        return FALSE;
+    case WM_ACTIVATE:
+        // The first time the page becomes active the system gives the focus to its first control
+        // (after this procedure has seen the message): the focus goes where the user starts
+        // right after that.
+        if (LOWORD(wParam) != WA_INACTIVE) {
+            WindowState* state = StateOf(dialog);
+            if (state && !state->firstFocusPlaced) {
+                state->firstFocusPlaced = true;
+                PostMessageA(dialog, kMsgPlaceFirstFocus, 0, 0);
+            }
+        }
+        return FALSE;
+    case kMsgPlaceFirstFocus:
+        PlaceFirstFocus(dialog);
         return TRUE;
     case WM_DESTROY:
         ClosePage(dialog);

@@ -4,15 +4,21 @@
 # remove it.
 #   scripts/run.sh [SYSTEM] [OPTIONS] [setup.exe switches...]
 # SYSTEM: win95, win98, nt351, nt40 or win2k (default win2k): the version that Wine reports to
-# the program, and the machine build/run/SYSTEM/. OPTIONS:
+# the program, and the machine build/run/SYSTEM/ (ZEV_RUN_DIR names another folder for the
+# machines). OPTIONS:
 #   --installed     run the setup of the install directory (it changes the installed
 #                   controller's configuration), not the medium's
 #   --look          run the setup of the install directory with -SetProt, which writes only
 #                   what a page changes: a look at the installed controller through its pages
 #   --uninstall     run the registered uninstall command (setup.exe -Delete in the install directory)
 #   --fresh         start from a new machine (the old one is removed)
+#   --medium FOLDER the setup of another medium folder (default: the demo medium of the system)
 #   --lang LANG     deutsch or english: the language of Windows (the setup takes it unless the
 #                   medium's setup.ini names one); default: the language of this shell's locale
+#   --vnc           the wizard on an X screen of its own (1024x768), shown to a VNC viewer: x11vnc
+#                   listens on this machine only, on port 5900 or the next free one (from
+#                   another machine: ssh -L 5900:localhost:5900 THIS-MACHINE, then a viewer on
+#                   localhost:5900)
 #   --answer FILE   without a display: the answer file to walk (default: by the job, below)
 #   --shots FOLDER  without a display: a picture of each page passed, as PNG, into FOLDER
 # With a DISPLAY the wizard shows its pages there and waits for its user. Without one the walk is
@@ -28,20 +34,22 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZEV_BUILD_DIR:-$root/build}
 . "$root/scripts/wine-env.sh"
 
-usage() { sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,33p' "$0" | sed 's/^# \{0,1\}//'; }
 refuse() { echo "run.sh: $*" >&2; exit 64; }
 
 version=win2k
 case "${1:-}" in
   win95|win98|nt351|nt40|win2k) version=$1; shift ;;
 esac
-job=medium fresh=0 lang="" answer="" shots=""
+job=medium fresh=0 lang="" answer="" shots="" medium="" vnc=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --installed) job=installed ;;
     --look) job=look ;;
     --uninstall) job=uninstall ;;
     --fresh) fresh=1 ;;
+    --vnc) vnc=1 ;;
+    --medium) medium=${2:-}; [ -d "$medium" ] || refuse "--medium needs a medium folder"; medium=$(realpath "$medium"); shift ;;
     --lang) lang=${2:-}; shift ;;
     --answer) answer=${2:-} ; [ -n "$answer" ] || refuse "--answer needs a file"; shift ;;
     --shots) shots=${2:-}; [ -n "$shots" ] || refuse "--shots needs a folder"; shift ;;
@@ -59,7 +67,7 @@ case "$lang" in
   *) refuse "--lang takes deutsch or english" ;;
 esac
 interactive=0
-[ -n "${DISPLAY:-}" ] && interactive=1
+[ -n "${DISPLAY:-}" ] || [ $vnc = 1 ] && interactive=1
 if [ $interactive = 1 ] && { [ -n "$shots" ] || [ -n "$answer" ]; }; then
   refuse "--shots and --answer are for the run without a display (unset DISPLAY); with one the pages are yours"
 fi
@@ -68,36 +76,56 @@ has_switch() { local s; for s in "${switches[@]}"; do [ "$s" = "$1" ] && return 
 [ -n "$answer" ] && { [ -f "$answer" ] || refuse "no answer file $answer"; answer=$(realpath "$answer"); }
 [ -n "$shots" ] && shots=$(realpath -m "$shots")
 
-"$root/scripts/install-deps.sh"
-ZEV_BUILD_DIR=$build "$root/scripts/build.sh" >/dev/null
+# (The check of this script in the test command runs it on the tree the test command built.)
+if [ -z "${ZEV_RUN_NO_BUILD:-}" ]; then
+  "$root/scripts/install-deps.sh"
+  ZEV_BUILD_DIR=$build "$root/scripts/build.sh" >/dev/null
+fi
 
 # The medium of the system: Windows 95 and 98 get the one built for them.
-case $version in
-  win95|win98) medium=$build/demo-win9x ;;
-  *) medium=$build/demo ;;
-esac
+if [ -z "$medium" ]; then
+  case $version in
+    win95|win98) medium=$build/demo-win9x ;;
+    *) medium=$build/demo ;;
+  esac
+fi
 
-prefix=$build/run/$version
+prefix=${ZEV_RUN_DIR:-$build/run}/$version
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
-xvfb_pid=""
+xvfb_pid="" vnc_pid=""
 work=$(mktemp -d)
 cleanup() {
   "$root/scripts/wineprefix.sh" down "$prefix" >/dev/null 2>&1 || true
+  [ -n "$vnc_pid" ] && kill "$vnc_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Without a display, the parts that need one get a private screen: the pictures of the pages,
-# and the Program Manager of Windows NT 3.51, which Wine answers only with an X display.
-if [ $interactive = 0 ] && { [ -n "$shots" ] || [ "$version" = nt351 ]; }; then
-  display=90
-  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  sleep 1
-  kill -0 "$xvfb_pid" 2>/dev/null || refuse "the private X screen :$display did not start"
+# A private X screen: for --vnc, and without a display for what needs one all the same: the
+# pictures of the pages, and the Program Manager of Windows NT 3.51, which Wine answers only
+# with an X display.
+if [ $vnc = 1 ] || { [ $interactive = 0 ] && { [ -n "$shots" ] || [ "$version" = nt351 ]; }; }; then
+  # The first display number that nobody holds (another program may take one at the same
+  # moment: then the server ends at once, and the next number is tried).
+  for display in $(seq 90 189); do
+    [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    sleep 1
+    kill -0 "$xvfb_pid" 2>/dev/null && break
+    xvfb_pid=""
+  done
+  [ -n "$xvfb_pid" ] || refuse "no private X screen could be started"
   export DISPLAY=":$display"
+fi
+if [ $vnc = 1 ]; then
+  x11vnc -display "$DISPLAY" -localhost -nopw -forever -shared -autoport 5900 >"$work/vnc.log" 2>&1 &
+  vnc_pid=$!
+  for _ in $(seq 1 50); do grep -q '^PORT=' "$work/vnc.log" && break; sleep 0.1; done
+  port=$(sed -n 's/^PORT=//p' "$work/vnc.log")
+  [ -n "$port" ] || refuse "x11vnc did not start (scripts/install-deps.sh installs it): $(tail -1 "$work/vnc.log")"
+  echo "The wizard is on a VNC screen: a viewer on localhost:$port (from another machine: ssh -L $port:localhost:$port $(hostname), then localhost:$port)"
 fi
 
 # The machine: made on the first run (or with --fresh), kept afterwards.

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/res/resource.h"
 #include "scenario.h"
+#include "userinput.h"
 #include "windowdriver.h"
 
 using zevtest::Scenario;
@@ -55,6 +57,74 @@ TEST(StartUpWindows, TheWaitWindowAndTheLogosAreMade)
         EXPECT_TRUE(Has(run.log, line)) << line << "\n" << run.log;
     EXPECT_FALSE(Has(run.log, "cannot be created")) << run.log;
     EXPECT_FALSE(Has(run.log, "CreateModelessWindow 'USB-Logo'")) << run.log;
+}
+
+// The logo windows of the process (the CAPI logo and, for the demo's PCI card, the PCI logo).
+std::vector<HWND> LogosOf(DWORD processId)
+{
+    std::vector<HWND> logos;
+    for (HWND dialog : zevtest::ProgramDialogs(processId)) {
+        int number = zevtest::TemplateOf(dialog);
+        if (number == IDD_LOGO_CAPI || number == IDD_LOGO_PCI) logos.push_back(dialog);
+    }
+    return logos;
+}
+
+// A logo as the user sees it: above the main window in the z-order, and on the screen its own
+// colours, which the stage (bands of blue alone) never paints.
+void ExpectLogoOnScreen(HWND logo, HWND main, const char* where)
+{
+    bool mainBelow = false;
+    for (HWND below = GetWindow(logo, GW_HWNDNEXT); below && !mainBelow; below = GetWindow(below, GW_HWNDNEXT))
+        mainBelow = below == main;
+    EXPECT_TRUE(mainBelow) << where << ": the logo window " << zevtest::TemplateOf(logo) << " lies below the main window";
+    RECT rect;
+    GetWindowRect(logo, &rect);
+    HDC screen = GetDC(nullptr);
+    int notStage = 0;
+    for (int y = rect.top + 3; y < rect.bottom - 3; y += 4)
+        for (int x = rect.left + 3; x < rect.right - 3; x += 4) {
+            COLORREF pixel = GetPixel(screen, x, y);
+            if (GetRValue(pixel) > 40 || GetGValue(pixel) > 40) ++notStage;
+        }
+    ReleaseDC(nullptr, screen);
+    EXPECT_GT(notStage, 20) << where << ": the screen shows the stage where the logo window " << zevtest::TemplateOf(logo)
+                            << " stands";
+}
+
+// The logo windows stand right of the pages for the whole run: on the welcome page and on the
+// pages after it, which come to the foreground as they are shown (when Wine would put the main
+// window over the logos).
+TEST(StageWindows, TheLogosStayBesideEveryPage)
+{
+    Scenario scenario("nt40");
+    std::vector<std::string> checked;
+    auto lookAtLogos = [&](HWND page, const char* where) {
+        Sleep(500);  // shown and painted
+        DWORD processId = 0;
+        GetWindowThreadProcessId(page, &processId);
+        HWND main = GetWindow(page, GW_OWNER);
+        std::vector<HWND> logos = LogosOf(processId);
+        EXPECT_EQ(2u, logos.size()) << where;
+        for (HWND logo : logos) ExpectLogoOnScreen(logo, main, where);
+        checked.push_back(where);
+    };
+    scenario.ExpectPage(IDD_WELCOME, [&](HWND page) {
+        lookAtLogos(page, "welcome page");
+        EXPECT_TRUE(zevtest::UserPressUntilClosed(page, IDC_NEXT));
+    });
+    scenario.ExpectPage(IDD_CONTROLLER, [&](HWND page) {
+        lookAtLogos(page, "controller page");
+        EXPECT_TRUE(zevtest::UserPressUntilClosed(page, IDC_BACK));
+    });
+    scenario.ExpectPage(IDD_WELCOME, [&](HWND page) {
+        lookAtLogos(page, "welcome page again");
+        EXPECT_TRUE(zevtest::UserPressUntilClosed(page, IDC_CANCEL_PAGE));
+    });
+    scenario.Answer(IDYES);
+    SetupRun run = scenario.Run("");
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(3u, checked.size());
 }
 
 }  // namespace
