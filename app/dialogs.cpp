@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <new>
 
@@ -75,7 +76,13 @@ void DeleteListBrush()
 // The product title: the display name of the setup card type.
 void SetProductCaption(HWND dialog)
 {
-    if (g_ControllerList) SetWindowTextA(dialog, GetCtrlDisplayName(g_ControllerList->GetSetupCardType()));
+    if (!g_ControllerList) return;
+    // Before setup.ini is read (the help of the command line) the title has no product name yet:
+    // it would end in the blank that stands before the name.
+    char caption[256];
+    CopyText(caption, sizeof caption, GetCtrlDisplayName(g_ControllerList->GetSetupCardType()));
+    for (size_t length = strlen(caption); length > 0 && caption[length - 1] == ' '; --length) caption[length - 1] = '\0';
+    SetWindowTextA(dialog, caption);
 }
 
 void SetButtonTexts(HWND dialog)
@@ -690,6 +697,34 @@ INT_PTR CALLBACK WizardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 
 // ---- Help
 
+// A help text whose lines hold a tab (the switches of the command line, each with its text) gets
+// one tab stop, right of the widest part before a tab: the texts stand aligned whatever the
+// font and the language.
+static void AlignTabStops(HWND dialog, int control, const char* text)
+{
+    HWND edit = GetDlgItem(dialog, control);
+    HDC dc = edit ? GetDC(edit) : nullptr;
+    if (!dc) return;
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(edit, WM_GETFONT, 0, 0)));
+    int widest = 0;
+    for (const char* line = text; line && *line;) {
+        const char* end = strchr(line, '\n');
+        size_t length = end ? static_cast<size_t>(end - line) : strlen(line);
+        const char* tab = static_cast<const char*>(memchr(line, '\t', length));
+        SIZE size;
+        if (tab && GetTextExtentPoint32A(dc, line, static_cast<int>(tab - line), &size) && size.cx > widest) widest = size.cx;
+        line = end ? end + 1 : nullptr;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(edit, dc);
+    if (widest == 0) return;
+    // Tab stops are given in dialog template units: four to the average character width.
+    RECT units = {0, 0, 4, 8};
+    MapDialogRect(dialog, &units);
+    int stop = units.right > 0 ? (widest + 8) * 4 / units.right + 1 : 0;
+    if (stop > 0) SendMessageA(edit, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
+}
+
 int ShowHelp(HWND parent, int number)
 {
     DebugLog().PrintLine("ShowHelp %d", number);
@@ -717,6 +752,7 @@ INT_PTR CALLBACK HelpDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         SetProductCaption(dialog);
         CentreWindow(dialog, kPageOffset, 0);
         SetButtonTexts(dialog);
+        AlignTabStops(dialog, IDC_EDIT_PATH, GetStringByID(static_cast<unsigned>(lParam)));
         SetControlText(dialog, IDC_EDIT_PATH, GetStringByID(static_cast<unsigned>(lParam)));
         ShowStaticTexts(dialog);  // the header of the page the help is for
         ApplyControlStates(dialog);

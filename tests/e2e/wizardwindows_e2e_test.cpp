@@ -44,6 +44,52 @@ TEST(HelpDialog, StandsLeftOfTheScreensCentreWithTheProductTitle)
     EXPECT_TRUE(run.boxes.empty());
 }
 
+// The help of the command line, as the user reads it, in both languages: every switch of the
+// program on a line of its own (none wrapped onto a second line of the field), the texts after
+// the switches starting at one place, and a caption that is a whole title.
+TEST(HelpDialog, ListsEverySwitchOnALineOfItsOwnWithItsTextAligned)
+{
+    const char* const kSwitches[] = {"-Delete", "-SetProt", "-Test", "-SetSPID\t", "-SetSPID1 -Ctrl<n>", "-SetSPID2 -Ctrl<n>",
+                                     "-Log", "-Record", "-Answer", "-Shots", "-restore", "-?"};
+    for (const char* language : {"deutsch", "english"}) {
+        SCOPED_TRACE(language);
+        Scenario scenario("nt40");
+        scenario.SetIniValue("Setup", "Language", language);
+        bool seen = false;
+        std::string caption, text;
+        int visualLines = 0;
+        std::vector<int> textStarts;  // x of the first character after the tab, per switch line
+        scenario.WhileRunning([&](DWORD processId) {
+            HWND help = zevtest::FindProgramDialog(processId, IDD_HELP);
+            if (!help || seen) return;
+            seen = true;
+            Sleep(300);
+            caption = zevtest::WindowTextOf(help);
+            text = zevtest::ControlText(help, IDC_EDIT_PATH);
+            HWND edit = GetDlgItem(help, IDC_EDIT_PATH);
+            visualLines = static_cast<int>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0));
+            for (size_t tab = text.find('\t'); tab != std::string::npos; tab = text.find('\t', tab + 1)) {
+                LRESULT at = SendMessageW(edit, EM_POSFROMCHAR, tab + 1, 0);
+                textStarts.push_back(static_cast<short>(LOWORD(at)));
+            }
+            EXPECT_TRUE(zevtest::UserPressUntilClosed(help, IDC_NEXT));
+        });
+        SetupRun run = scenario.Run("-?");
+        ASSERT_FALSE(run.timedOut);
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(scenario.Message(601), text);
+        for (const char* name : kSwitches)
+            EXPECT_NE(std::string::npos, text.find(std::string("\n") + name)) << name << " is not listed at a line's start";
+        int textLines = 1;
+        for (char c : text) textLines += c == '\n';
+        EXPECT_EQ(textLines, visualLines) << "a line of the help is wrapped";
+        ASSERT_EQ(sizeof kSwitches / sizeof kSwitches[0], textStarts.size());
+        for (int x : textStarts) EXPECT_EQ(textStarts.front(), x) << "the texts after the switches do not start at one place";
+        EXPECT_FALSE(caption.empty());
+        EXPECT_NE(' ', caption.back()) << "'" << caption << "'";
+    }
+}
+
 TEST(StartUpWindows, TheWaitWindowAndTheLogosAreMade)
 {
     // The demo medium installs a PCI controller: the CAPI logo and the PCI logo.
