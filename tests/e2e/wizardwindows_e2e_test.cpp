@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/res/resource.h"
+#include "installedcontroller.h"
 #include "scenario.h"
 #include "userinput.h"
 #include "windowdriver.h"
@@ -88,6 +89,67 @@ TEST(HelpDialog, ListsEverySwitchOnALineOfItsOwnWithItsTextAligned)
         EXPECT_FALSE(caption.empty());
         EXPECT_NE(' ', caption.back()) << "'" << caption << "'";
     }
+}
+
+// The control that has the keyboard focus in the page's program.
+HWND FocusOf(HWND page)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(page, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+bool IsFramedAsDefault(HWND page, int button)
+{
+    return (GetWindowLongW(GetDlgItem(page, button), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+}
+
+// The welcome page starts with the focus on Next, which it frames as the default button, and
+// Enter goes on from there; not on Help, the first button of its row.
+TEST(PageFocus, TheWelcomePageStartsOnNextAndEnterGoesOn)
+{
+    Scenario scenario("nt40");
+    scenario.ExpectPage(IDD_WELCOME, [](HWND page) {
+        Sleep(500);
+        EXPECT_EQ(GetDlgItem(page, IDC_NEXT), FocusOf(page));
+        EXPECT_TRUE(IsFramedAsDefault(page, IDC_NEXT));
+        EXPECT_FALSE(IsFramedAsDefault(page, IDC_HELP_PAGE));
+        EXPECT_TRUE(zevtest::UserPressUntilClosed(page, IDC_NEXT));  // Enter
+    });
+    scenario.ExpectPage(IDD_CONTROLLER, [](HWND page) { EXPECT_TRUE(zevtest::UserPressUntilClosed(page, IDC_CANCEL_PAGE)); });
+    scenario.Answer(IDYES);
+    SetupRun run = scenario.Run("");
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ((std::vector<int>{IDD_WELCOME, IDD_CONTROLLER}), run.pages);
+}
+
+// In a configuration the protocol page starts with the focus on the protocol the controller has
+// (1TR6, the second of the list), which is the checked one; not on the first of the list.
+TEST(PageFocus, TheProtocolPageOfAConfigurationStartsOnTheCheckedProtocol)
+{
+    Scenario scenario("nt40");
+    scenario.SetIniValue("Setup", "CardType", "R3at");
+    zevtest::InstalledController installed("C:\\zevtest\\e2e-focus");
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZEV\\ISDN\\1\\1", 0, KEY_SET_VALUE, &key));
+    RegSetValueExA(key, "Protocol", 0, REG_SZ, reinterpret_cast<const BYTE*>("1TR6"), 5);
+    RegCloseKey(key);
+    auto next = [](HWND page) { EXPECT_TRUE(zevtest::UserPressUntilClosed(page, IDC_NEXT)); };
+    scenario.ExpectPage(IDD_AUTOSTART, next);
+    scenario.ExpectPage(IDD_CONTROLLER, next);
+    scenario.ExpectPage(IDD_INSTALL_PATH, next);
+    scenario.ExpectPage(IDD_IO_IRQ, next);
+    scenario.ExpectPage(IDD_PROTOCOL3, [](HWND page) {
+        Sleep(500);
+        ASSERT_EQ("1TR6", zevtest::ControlText(page, IDC_RADIO_OPTION_FIRST + 1));
+        EXPECT_TRUE(zevtest::IsControlChecked(page, IDC_RADIO_OPTION_FIRST + 1));
+        EXPECT_EQ(GetDlgItem(page, IDC_RADIO_OPTION_FIRST + 1), FocusOf(page));
+        EXPECT_TRUE(zevtest::UserPressUntilClosed(page, IDC_CANCEL_PAGE));
+    });
+    scenario.Answer(IDYES);
+    SetupRun run = scenario.Run("-SetProt");
+    ASSERT_FALSE(run.timedOut);
 }
 
 TEST(StartUpWindows, TheWaitWindowAndTheLogosAreMade)

@@ -99,7 +99,7 @@ public:
         m_Scenario.ExpectPage(IDD_WELCOME, [&scenario, button](HWND page) {
             SCOPED_TRACE("welcome page");
             EXPECT_EQ(scenario.ShownMessage(1), zevtest::ControlText(page, IDC_TEXT_TITLE));
-            EXPECT_EQ("Copyright (C) 1998 ZEV. All rights reserved.", zevtest::ControlText(page, IDC_TEXT_FIRST));
+            EXPECT_EQ("Copyright (C) 1998 ZEV", zevtest::ControlText(page, IDC_TEXT_FIRST));  // the medium's CopyRight
             EXPECT_EQ(scenario.Message(5529), zevtest::ControlText(page, IDC_HELP_PAGE));
             EXPECT_EQ(scenario.Message(88), zevtest::ControlText(page, IDC_LINK_README));
             EXPECT_FALSE(zevtest::IsControlVisible(page, IDC_BACK));  // the first page
