@@ -34,7 +34,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZEV_BUILD_DIR:-$root/build}
 . "$root/scripts/wine-env.sh"
 
-usage() { sed -n '2,33p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; }
 refuse() { echo "run.sh: $*" >&2; exit 64; }
 
 version=win2k
