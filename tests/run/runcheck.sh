@@ -6,7 +6,7 @@
 # on a machine of its own made fresh as on a fresh clone; and a refused start in both modes. Each
 # command's exit code and the lines of its output that the README names are checked.
 #   tests/run/runcheck.sh SYSTEM       (nt40, win2k or win98; ZEV_BUILD_DIR: the built tree)
-# Its machines live in <build>/runcheck/ (never the user's build/run/).
+# Its machines live in <build>/runcheck/ (never the user's build/run/), removed when the check passes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${ZEV_BUILD_DIR:-$root/build}
@@ -165,3 +165,5 @@ if [ $failures -gt 0 ]; then
   exit 1
 fi
 echo "the life of the demo controller on $system holds in both modes"
+# The machines of a check that passed are of no more use (a failed one keeps them to look at).
+rm -rf "$ZEV_RUN_DIR"
