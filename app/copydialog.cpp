@@ -363,6 +363,10 @@ INT_PTR CALLBACK CopyDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         return TRUE;
     case WM_COMMAND:
         return OnCommand(dialog, LOWORD(wParam));
+    case WM_WINDOWPOSCHANGED:
+        // Brought to the foreground as it was shown: the logo windows back above the stage.
+        if (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) KeepOwnedWindowsAboveOwner(dialog);
+        return FALSE;
     case WM_DESTROY:
         CloseCopyDialog(dialog);
         return TRUE;

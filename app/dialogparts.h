@@ -12,6 +12,7 @@ struct WindowState {
     HCURSOR classCursor = nullptr;
     bool cursorTaken = false;
     HFONT linkFont = nullptr;  // the underlined font of this page's links
+    bool firstFocusPlaced = false;  // the page has put the focus where the user starts
 };
 
 HINSTANCE Instance();

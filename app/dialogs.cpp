@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <new>
 
@@ -25,6 +26,10 @@
 #include "model/ctrltypes.h"
 
 namespace {
+
+// Posted by a page to itself when it first becomes active: the focus goes where the user starts
+// (PlaceFirstFocus).
+const UINT kMsgPlaceFirstFocus = WM_APP + 1;
 
 // ---- Seams and state of the run
 
@@ -71,7 +76,13 @@ void DeleteListBrush()
 // The product title: the display name of the setup card type.
 void SetProductCaption(HWND dialog)
 {
-    if (g_ControllerList) SetWindowTextA(dialog, GetCtrlDisplayName(g_ControllerList->GetSetupCardType()));
+    if (!g_ControllerList) return;
+    // Before setup.ini is read (the help of the command line) the title has no product name yet:
+    // it would end in the blank that stands before the name.
+    char caption[256];
+    CopyText(caption, sizeof caption, GetCtrlDisplayName(g_ControllerList->GetSetupCardType()));
+    for (size_t length = strlen(caption); length > 0 && caption[length - 1] == ' '; --length) caption[length - 1] = '\0';
+    SetWindowTextA(dialog, caption);
 }
 
 void SetButtonTexts(HWND dialog)
@@ -198,6 +209,33 @@ void PrepareLinks(HWND dialog, WindowState* state)
     if (!state->linkFont) return;
     for (HWND link : {program, readme})
         if (link) SendMessageA(link, WM_SETFONT, reinterpret_cast<WPARAM>(state->linkFont), FALSE);
+}
+
+// The focus where the user starts, once the page shows its data: the first control that the Tab
+// key reaches, except that a push button there gives way to the default button (which Enter
+// presses: the focused button is the one the dialog frames as the default), and a radio button
+// to the checked one of its group (from which the arrow keys go on).
+void PlaceFirstFocus(HWND dialog)
+{
+    HWND focus = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    if (!focus) return;
+    LRESULT code = SendMessageA(focus, WM_GETDLGCODE, 0, 0);
+    if (code & DLGC_RADIOBUTTON) {
+        HWND radio = focus;
+        do {
+            if (SendMessageA(radio, BM_GETCHECK, 0, 0) == BST_CHECKED) {
+                focus = radio;
+                break;
+            }
+            radio = GetNextDlgGroupItem(dialog, radio, FALSE);
+        } while (radio && radio != focus);
+    } else if (code & (DLGC_UNDEFPUSHBUTTON | DLGC_DEFPUSHBUTTON)) {
+        LRESULT defId = SendMessageA(dialog, DM_GETDEFID, 0, 0);
+        HWND button = HIWORD(defId) == DC_HASDEFID ? GetDlgItem(dialog, LOWORD(defId)) : nullptr;
+        // (The page itself may not be shown yet: the button's own style tells.)
+        if (button && (GetWindowLongA(button, GWL_STYLE) & WS_VISIBLE) && IsWindowEnabled(button)) focus = button;
+    }
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus), TRUE);
 }
 
 // Bringing a page to the front: every page but the first of the run.
@@ -627,7 +665,27 @@ INT_PTR CALLBACK WizardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         return TRUE;
     case kMsgBringToFront:
         SetForegroundWindow(dialog);
+        KeepOwnedWindowsAboveOwner(dialog);
         SetFocus(dialog);
+        return TRUE;
+    case WM_WINDOWPOSCHANGED:
+        // Brought to the foreground as it was shown: the logo windows back above the stage.
+        if (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) KeepOwnedWindowsAboveOwner(dialog);
+        return FALSE;
+    case WM_ACTIVATE:
+        // The first time the page becomes active the system gives the focus to its first control
+        // (after this procedure has seen the message): the focus goes where the user starts
+        // right after that.
+        if (LOWORD(wParam) != WA_INACTIVE) {
+            WindowState* state = StateOf(dialog);
+            if (state && !state->firstFocusPlaced) {
+                state->firstFocusPlaced = true;
+                PostMessageA(dialog, kMsgPlaceFirstFocus, 0, 0);
+            }
+        }
+        return FALSE;
+    case kMsgPlaceFirstFocus:
+        PlaceFirstFocus(dialog);
         return TRUE;
     case WM_DESTROY:
         ClosePage(dialog);
@@ -638,6 +696,34 @@ INT_PTR CALLBACK WizardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 }
 
 // ---- Help
+
+// A help text whose lines hold a tab (the switches of the command line, each with its text) gets
+// one tab stop, right of the widest part before a tab: the texts stand aligned whatever the
+// font and the language.
+static void AlignTabStops(HWND dialog, int control, const char* text)
+{
+    HWND edit = GetDlgItem(dialog, control);
+    HDC dc = edit ? GetDC(edit) : nullptr;
+    if (!dc) return;
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(edit, WM_GETFONT, 0, 0)));
+    int widest = 0;
+    for (const char* line = text; line && *line;) {
+        const char* end = strchr(line, '\n');
+        size_t length = end ? static_cast<size_t>(end - line) : strlen(line);
+        const char* tab = static_cast<const char*>(memchr(line, '\t', length));
+        SIZE size;
+        if (tab && GetTextExtentPoint32A(dc, line, static_cast<int>(tab - line), &size) && size.cx > widest) widest = size.cx;
+        line = end ? end + 1 : nullptr;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(edit, dc);
+    if (widest == 0) return;
+    // Tab stops are given in dialog template units: four to the average character width.
+    RECT units = {0, 0, 4, 8};
+    MapDialogRect(dialog, &units);
+    int stop = units.right > 0 ? (widest + 8) * 4 / units.right + 1 : 0;
+    if (stop > 0) SendMessageA(edit, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
+}
 
 int ShowHelp(HWND parent, int number)
 {
@@ -666,6 +752,7 @@ INT_PTR CALLBACK HelpDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         SetProductCaption(dialog);
         CentreWindow(dialog, kPageOffset, 0);
         SetButtonTexts(dialog);
+        AlignTabStops(dialog, IDC_EDIT_PATH, GetStringByID(static_cast<unsigned>(lParam)));
         SetControlText(dialog, IDC_EDIT_PATH, GetStringByID(static_cast<unsigned>(lParam)));
         ShowStaticTexts(dialog);  // the header of the page the help is for
         ApplyControlStates(dialog);

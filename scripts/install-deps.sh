@@ -6,7 +6,9 @@ packages=(
   cmake make g++ googletest                       # host build, native sanitizer tests, GoogleTest sources
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools   # the Windows cross compilers, windres
   wine wine64                                      # runs the program and its tests
+  fonts-wine                                       # Wine's fonts; Marlett draws the caption buttons (else an "r")
   xvfb xauth                                       # a screen for the windows
+  x11vnc                                           # run.sh --vnc: the wizard on a screen a VNC viewer shows
   mscompress                                       # makes compressed (SZDD) files for the medium and tests
   liblnk-utils                                     # lnkinfo: reads the written shortcuts back in the tests
   python3                                          # turns the screenshots into PNG files (scripts/screenshots.sh)

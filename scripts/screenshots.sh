@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Takes the pictures of every page of the wizard, in German and in English, from the real
 # setup.exe of the demo medium, and writes them as PNG files into docs/screenshots/; the whole
-# screen with the stage (main window, logo windows, welcome page) goes into docs/stage/.
+# screen with the stage (main window, logo windows, a page) goes into docs/stage/.
 #   scripts/screenshots.sh
-# ZEV_SCREENSHOT_FILTER (a GoogleTest filter) takes only some of them, e.g. "StageScreenshots.*";
-# a group of pictures is replaced only when the run took pictures of it.
+# ZEV_SCREENSHOT_FILTER (a GoogleTest filter) takes only some of them: "StageScreenshots.*" the
+# stage, "*Screenshots.EveryPage*" the pages. The old pictures of each group taken go first: a
+# picture that could not be taken is missing (and the script fails, naming it), never an old
+# one in its place. The commit the pictures were taken from goes into docs/screenshots/README.md.
 # It runs on an X display of its own (an Xvfb with a fixed screen of 1024x768, display :73
 # unless ZEV_SCREENSHOT_DISPLAY names another) and a Wine prefix of its own
 # (build/screens-prefix, never ~/.wine); both are stopped at the end.
@@ -43,24 +45,63 @@ set +e
 wine_fixed wine "$build/tests/e2e/screenshots.exe" --gtest_filter="$filter" </dev/null
 code=$?
 set -e
-if [ $code -ne 0 ]; then
-  echo "the screenshot program failed (exit code $code); docs/screenshots is left as it was" >&2
+
+# The groups the filter ran: the stage, the pages, or both.
+run_stage=0 run_pages=0
+case $filter in
+  StageScreenshots*) run_stage=1 ;;
+  *Screenshots.EveryPage*) run_pages=1 ;;
+  *) run_stage=1 run_pages=1 ;;
+esac
+if [ ! -f "$shots/expected.txt" ]; then
+  echo "the screenshot program wrote no list of its pictures (exit code $code); nothing replaced" >&2
   exit 1
 fi
-# Each group from its own pictures: the pages, and the stage.
-replace_group() {  # replace_group OUT_DIR BMP_FILE...
-  local dir=$1
-  shift
-  [ $# -gt 0 ] || return 0
+
+# replace_group OUT_DIR PATTERN: every picture of the group that the program was to take (its
+# list), as this run took it; the group's old pictures go first.
+missing=()
+replace_group() {
+  local dir=$1 pattern=$2 name names=() bmps=()
+  while read -r name; do
+    # shellcheck disable=SC2053  # the pattern is a glob on purpose
+    [[ $name == $pattern ]] && names+=("$name")
+  done <"$shots/expected.txt"
+  for name in "${names[@]}"; do
+    if [ -f "$shots/$name.bmp" ]; then bmps+=("$shots/$name.bmp"); else missing+=("$name"); fi
+  done
   mkdir -p "$dir"
   rm -f "$dir"/*.png
-  python3 "$root/tools/bmp2png/bmp2png.py" "$dir" "$@"
-  echo "$(ls "$dir"/*.png | wc -l) pictures in $dir"
+  if [ ${#bmps[@]} -gt 0 ]; then python3 "$root/tools/bmp2png/bmp2png.py" "$dir" "${bmps[@]}"; fi
+  echo "${#bmps[@]} of ${#names[@]} pictures in $dir"
 }
-shopt -s nullglob
-pages=()
-for f in "$shots"/*.bmp; do
-  case $(basename "$f") in stage-*) ;; *) pages+=("$f") ;; esac
-done
-replace_group "$out" "${pages[@]}"
-replace_group "$stage_out" "$shots"/stage-*.bmp
+[ $run_pages = 0 ] || replace_group "$out" '[de][en]-*'
+[ $run_stage = 0 ] || replace_group "$stage_out" 'stage-*'
+
+# Which program they show: the commit it was built from (and whether the tree differed from it).
+commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo "unknown")
+if [ -n "$(git -C "$root" status --porcelain -- . ':!docs' 2>/dev/null)" ]; then
+  commit="$commit, with changes not committed yet"
+fi
+today=$(date -u +%Y-%m-%d)
+readme=$out/README.md
+line_of() { if [ -f "$readme" ]; then grep -m1 -- "^$1" "$readme" || true; fi; }
+pages_line=$(line_of "- The pages")
+stage_line=$(line_of "- The stage")
+[ $run_pages = 0 ] || pages_line="- The pages (this folder): taken from the program of commit $commit on $today."
+[ $run_stage = 0 ] || stage_line="- The stage (\`docs/stage\`): taken from the program of commit $commit on $today."
+{
+  echo "# Screenshots of the real setup.exe"
+  echo
+  echo "Taken by \`scripts/screenshots.sh\` from the real program, never by hand: every page of the wizard in"
+  echo "German (\`de-\`) and English (\`en-\`), named after its dialog, and the whole screen with the stage."
+  echo
+  echo "${pages_line:-- The pages (this folder): not taken yet.}"
+  echo "${stage_line:-- The stage (\`docs/stage\`): not taken yet.}"
+} >"$readme"
+
+if [ ${#missing[@]} -gt 0 ] || [ $code -ne 0 ]; then
+  [ ${#missing[@]} -eq 0 ] || echo "pictures not taken: ${missing[*]}" >&2
+  echo "the screenshot program failed (exit code $code)" >&2
+  exit 1
+fi

@@ -1,6 +1,7 @@
 #include "app/stage/mainwnd.h"
 
 #include <cstring>
+#include <vector>
 
 #include "app/dialogs.h"
 #include "app/res/resource.h"
@@ -216,6 +217,26 @@ void PaintStage(HWND window, HDC dc)
     SetBkMode(dc, oldMode);
 }
 
+// The windows that a window owns (the main window: the logo windows, the pages, the wait
+// window) that lie below it in the z-order.
+struct OwnedSearch {
+    HWND owner;
+    HWND except;
+    bool ownerPassed;          // EnumWindows goes from the top down: what follows lies below
+    std::vector<HWND> below;   // owned, visible, lower than the owner, from the top down
+};
+
+BOOL CALLBACK CollectOwnedBelow(HWND window, LPARAM param)
+{
+    auto* search = reinterpret_cast<OwnedSearch*>(param);
+    if (window == search->owner)
+        search->ownerPassed = true;
+    else if (search->ownerPassed && window != search->except && GetWindow(window, GW_OWNER) == search->owner &&
+             IsWindowVisible(window))
+        search->below.push_back(window);
+    return TRUE;
+}
+
 void OnCreate(HWND window)
 {
     SetUpPalette();
@@ -283,6 +304,23 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 }
 
 }  // namespace
+
+void KeepOwnedWindowsAboveOwner(HWND shown)
+{
+    HWND owner = GetWindow(shown, GW_OWNER);
+    if (!owner) return;
+    OwnedSearch search = {owner, shown, false, {}};
+    EnumWindows(CollectOwnedBelow, reinterpret_cast<LPARAM>(&search));
+    if (search.below.empty()) return;
+    // To the top, the lowest first, so that their order among themselves stays; then the window
+    // just shown above them again. (Placed directly above the owner instead, they would be in
+    // the right place of the window list but stay hidden under the owner on the screen: Wine
+    // draws a restacked window over the others only when it goes to the top.)
+    const UINT kOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+    for (auto owned = search.below.rbegin(); owned != search.below.rend(); ++owned)
+        SetWindowPos(*owned, HWND_TOP, 0, 0, 0, 0, kOrderOnly);
+    SetWindowPos(shown, HWND_TOP, 0, 0, 0, 0, kOrderOnly);
+}
 
 void SetCurrentDialog(HWND dialog) { g_CurrentDialog = dialog; }
 HWND GetCurrentDialog() { return g_CurrentDialog; }

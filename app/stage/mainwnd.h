@@ -15,6 +15,13 @@ enum : UINT {
 extern const char kMainWindowClass[];  // "ZEVSetupMain"
 
 HWND CreateMainWindow(const char* title, const char* subText, HINSTANCE instance);
+// For a window owned by the main window, when it has been shown (WM_WINDOWPOSCHANGED with
+// SWP_SHOWWINDOW) or brought to the front: puts the owner's other windows back above the owner,
+// the shown one above them. On Windows the windows an owner owns all stay above it; Wine, when a
+// window that was made the foreground window is shown (every page after the first, the copy
+// dialog), puts its owner right below it, over the others: the logo windows beside the pages
+// would vanish behind the stage.
+void KeepOwnedWindowsAboveOwner(HWND shown);
 // The dialog that message 1030 brings to the front (the current page), or null.
 void SetCurrentDialog(HWND dialog);
 HWND GetCurrentDialog();

@@ -173,6 +173,24 @@ void TakePicture(int templateNumber)
     if (SavePagePicture(templateNumber, path)) ++g_Pictures.taken;
 }
 
+// What the controller information page shows, one line of the log for each line of its report
+// (no one sees the page of an unattended run: the log is where its reader looks).
+void LogReport()
+{
+    std::string line;
+    for (const char* c = g_PageData.report;; ++c) {
+        if (*c == '\n' || *c == '\0') {
+            if (!line.empty() && line != "SEPARATOR") DebugLog().PrintLine("Bericht: %s", line.c_str());
+            line.clear();
+            if (*c == '\0') break;
+        } else if (*c == '\t') {
+            line += ' ';
+        } else if (*c != '\r') {
+            line += *c;
+        }
+    }
+}
+
 // The same page again right after its Next, with a box between: the page refused the answer.
 bool IsRefusal(int templateNumber)
 {
@@ -213,6 +231,7 @@ int AnswerPageFromFile(const char* name, int templateNumber, HWND)
         if (entry.button) button = entry.button;
         LogAnswer(entry, button);
     }
+    if (templateNumber == IDD_CONTROLLER_INFO) LogReport();
     if (button != IDCANCEL && templateNumber != IDD_COPY) TakePicture(templateNumber);
     g_Answer.lastPage = templateNumber;
     g_Answer.lastButton = button;
@@ -386,8 +405,18 @@ void RecordPage(const char*, int templateNumber, int result)
     Append(entry);
 }
 
-void RecordBox(int number, const char* text, unsigned, int answer)
+// A box of an interactive run, in the log as the answering run writes its boxes (without the
+// "Antwort"): what the user was told and what he answered, for whoever reads the log afterwards.
+void LogBox(int number, const char* text, unsigned style, int answer)
 {
+    bool question = !HasButton(style, kIdOk) || HasButton(style, kIdCancel);
+    DebugLog().PrintLine("%s %d: %s '%s'", question ? "Frage" : "Meldung", number, BoxAnswerName(answer),
+                         OneLine(text).c_str());
+}
+
+void RecordBox(int number, const char* text, unsigned style, int answer)
+{
+    LogBox(number, text, style, answer);
     AnswerEntry entry;
     entry.kind = AnswerKind::Box;
     entry.number = number;
@@ -448,7 +477,10 @@ bool StartUnattendedRun()
         if (!IsAnswering()) ShowWarning(nullptr, 0, g_Switches.commandLineReason);
         return false;
     }
-    if (g_Switches.kind == Kind::None) return true;
+    if (g_Switches.kind == Kind::None) {
+        SetBoxObserver(LogBox);
+        return true;
+    }
     if (IsAnswering()) {
         SetWindowsHidden(true);  // before anything could be shown
         if (LoadAnswerFile(g_Switches.file)) {

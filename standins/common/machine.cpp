@@ -21,6 +21,9 @@ const TypeRow kTypes[] = {
 const char* const kProtocols[] = {"DSS1", "CT1", "VN3", "NI1", "AUSTEL", "5ESS", "1TR6", "GSM"};
 
 const char kSoftwareRoot[] = "SOFTWARE\\ZEV\\ISDN";
+// The device class key of the controllers on the Windows 95 family: one subkey per controller,
+// 0000 to 0003, made by the hardware installation of Windows and configured by the setup.
+const char kClassRoot[] = "SYSTEM\\CurrentControlSet\\Services\\Class\\ZEVISDN";
 const char kServicesRoot[] = "SYSTEM\\CurrentControlSet\\Services";
 const int kTextSize = 256;   // registry and simulation texts are cut to 255 characters
 
@@ -144,7 +147,39 @@ void FindRegistryControllers(Controller (&slots)[kNumSlots])
     }
 }
 
-// A [Slot<i>] section replaces whatever the registry said about slot i.
+bool IsWindows95Family() { return (GetVersion() & 0x80000000u) != 0; }
+
+// One name of the parameter list and the places it is read from: the simulation file's key and,
+// on the Windows 95 family, the controller's class key (its subkey, "" for the key itself, and
+// the value name).
+struct ListedName {
+    const char* paramName;
+    const char* simName;
+    const char* classSubkey;
+    const char* className;
+};
+const ListedName kListedNames[] = {
+    {"PROTOCOL", "Protocol", "", "Protocol"},
+    {"SPID", "SPID1", "Firmware\\Parameters", "SPID1"},
+    {"SPID2", "SPID2", "Firmware\\Parameters", "SPID2"},
+    {"DN", "DN1", "Firmware\\Parameters", "DN1"},
+    {"DN2", "DN2", "Firmware\\Parameters", "DN2"},
+};
+
+// The value of a listed name as the configuration of controller slot + 1 in its class key holds
+// it (what the setup wrote there); false when it holds none.
+bool ReadClassKeyValue(int slot, const ListedName& listed, char* value, DWORD size)
+{
+    char path[sizeof kClassRoot + 64];
+    snprintf(path, sizeof path, "%s\\%04d%s%s", kClassRoot, slot, *listed.classSubkey ? "\\" : "",
+             listed.classSubkey);
+    return RegKey(HKEY_LOCAL_MACHINE, path).ReadText(listed.className, value, size);
+}
+
+// A [Slot<i>] section replaces whatever the registry said about slot i. On the Windows 95 family
+// the section is the card (Windows found it; the library asks the system for its resources) and
+// its configuration is the class key's: a name that the section does not give is listed from
+// there, as a real library reports the protocol and the numbers that the setup configured.
 void ReadSimulatedController(int slot, Controller& ctrl)
 {
     char section[16];
@@ -160,22 +195,17 @@ void ReadSimulatedController(int slot, Controller& ctrl)
     ctrl.hasParams = ReadNumber(section, "Parameters", 1) != 0;
     if (!ctrl.hasParams) return;
 
-    char prefix[16], name[48], value[kTextSize];
-    snprintf(prefix, sizeof prefix, "Ctrl%d:", slot + 1);
+    bool fromClassKey = IsWindows95Family() && ReadNumber("Config", "Registry", 1) != 0;
+    char name[48], value[kTextSize];
     AddParam(ctrl.params, "Source", "zevsim.ini");
-    if (ReadText(section, "ProtocolValue", value, sizeof value)) {
-        snprintf(name, sizeof name, "%sPROTOCOL", prefix);
-        AddParam(ctrl.params, name, value);
-    } else if (ReadText(section, "Protocol", value, sizeof value)) {
-        snprintf(name, sizeof name, "%sPROTOCOL", prefix);
-        AddParam(ctrl.params, name, ProtocolValue(value).c_str());
-    }
-    const struct { const char* simName; const char* paramName; } numbers[] = {
-        {"SPID1", "SPID"}, {"SPID2", "SPID2"}, {"DN1", "DN"}, {"DN2", "DN2"}};
-    for (const auto& number : numbers) {
-        if (!ReadText(section, number.simName, value, sizeof value)) continue;
-        snprintf(name, sizeof name, "%s%s", prefix, number.paramName);
-        AddParam(ctrl.params, name, value);
+    for (const ListedName& listed : kListedNames) {
+        snprintf(name, sizeof name, "Ctrl%d:%s", slot + 1, listed.paramName);
+        bool isProtocol = std::strcmp(listed.paramName, "PROTOCOL") == 0;
+        if (isProtocol && ReadText(section, "ProtocolValue", value, sizeof value))
+            AddParam(ctrl.params, name, value);
+        else if (ReadText(section, listed.simName, value, sizeof value) ||
+                 (fromClassKey && ReadClassKeyValue(slot, listed, value, sizeof value)))
+            AddParam(ctrl.params, name, isProtocol ? ProtocolValue(value).c_str() : value);
     }
     ctrl.params.push_back('\0');
 }

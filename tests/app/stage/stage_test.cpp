@@ -285,6 +285,27 @@ TEST(StageMessages, SubTextCopyRightAndCaptionBecomeTheTextsThatArePainted)
     EXPECT_TRUE(after.Holds(CopyRightArea(client), RGB(255, 255, 255)));
 }
 
+// The demo medium's CopyRight line fits between its place (185 pixels left of the right edge)
+// and the right edge, its shadow (5 pixels further right) included: no letter of it is cut.
+TEST(StageMessages, TheDemoMediumsCopyRightFitsWhereTheStageDrawsIt)
+{
+    char copyRight[256] = "";
+    GetPrivateProfileStringA("Setup", "CopyRight", "", copyRight, sizeof copyRight, ZEV_DEMO_DIR "\\setup.ini");
+    ASSERT_NE('\0', copyRight[0]);
+    Stage stage("Title");
+    stage.Send(kMsgSetCopyRight, copyRight);
+    RECT client = stage.Client();
+    Canvas canvas(client.right, client.bottom);
+    stage.PrintInto(canvas);
+    RECT area = CopyRightArea(client);
+    int rightmostWhite = -1;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (canvas.At(x, y) == RGB(255, 255, 255) && x > rightmostWhite) rightmostWhite = x;
+    ASSERT_GE(rightmostWhite, area.left) << "no CopyRight painted";
+    EXPECT_LT(rightmostWhite + 5, client.right - 1) << "'" << copyRight << "' runs to the screen's edge";
+}
+
 TEST(StageMessages, ATextLongerThan255CharactersIsCutAt255)
 {
     Stage stage("Title");

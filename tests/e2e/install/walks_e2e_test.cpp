@@ -13,7 +13,9 @@
 #include "scenario.h"
 #include "support/regscratch.h"
 #include "support/standinservices.h"
+#include "support/testmedium.h"
 #include "support/testutil.h"
+#include "userinput.h"
 #include "windowdriver.h"
 
 using zevtest::Scenario;
@@ -99,7 +101,7 @@ public:
         m_Scenario.ExpectPage(IDD_WELCOME, [&scenario, button](HWND page) {
             SCOPED_TRACE("welcome page");
             EXPECT_EQ(scenario.ShownMessage(1), zevtest::ControlText(page, IDC_TEXT_TITLE));
-            EXPECT_EQ("Copyright (C) 1998 ZEV. All rights reserved.", zevtest::ControlText(page, IDC_TEXT_FIRST));
+            EXPECT_EQ("Copyright (C) 1998 ZEV", zevtest::ControlText(page, IDC_TEXT_FIRST));  // the medium's CopyRight
             EXPECT_EQ(scenario.Message(5529), zevtest::ControlText(page, IDC_HELP_PAGE));
             EXPECT_EQ(scenario.Message(88), zevtest::ControlText(page, IDC_LINK_README));
             EXPECT_FALSE(zevtest::IsControlVisible(page, IDC_BACK));  // the first page
@@ -474,6 +476,79 @@ TEST(ConfigurationWalk, StartFromTheInstallDirectoryBeginsWithTheAutostartPage)
     // The question of a configuration, not of an installation.
     EXPECT_EQ(std::vector<std::string>{scenario.Message(502)}, run.boxes);
     EXPECT_TRUE(Has(run.log, "InstallDlgSequence=2")) << run.log;
+}
+
+// A text value under HKEY_LOCAL_MACHINE, made with its key.
+void SetTextValue(const std::string& path, const char* name, const std::string& text)
+{
+    ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, path));
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &key));
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(key);
+}
+
+std::string TextValueOf(const std::string& path, const char* name)
+{
+    char text[256] = "";
+    DWORD size = sizeof text - 1;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return "(no key)";
+    LONG read = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(key);
+    return read == ERROR_SUCCESS ? text : "(no value)";
+}
+
+// On Windows 98 the configuration of a controller lives in its class key, where the setup wrote
+// it; the maker's library reports it from there. A configuration started later shows the stored
+// protocol (5ESS) and numbers, and passing the pages as they stand keeps them as they are.
+TEST(Windows98Walk, AConfigurationShowsTheStoredProtocolAndNumbersAndKeepsThem)
+{
+    Scenario scenario("win98");
+    scenario.SetIniValue("Setup", "OS", "win98");
+    scenario.SetIniValue("Setup", "Driver", "vxd");
+    scenario.SetIniValue("Setup", "AddInfo0", "2");  // the protocols of the United States: NI1, 5ESS, DSS1
+    // The card that the hardware installation of Windows set up, configured by an earlier run.
+    zevtest::Simulation card("[Slot0]\r\nType=36\r\nIoBase=0xE800\r\nIrq=11\r\n");
+    const std::string classKey = "SYSTEM\\CurrentControlSet\\Services\\Class\\ZEVISDN";
+    const std::string controller = classKey + "\\0000";
+    SetTextValue(classKey, "InstallPath", kInstallDir);
+    SetTextValue(controller, "Protocol", "5ESS");
+    SetTextValue(controller + "\\Firmware\\Parameters", "SPID1", "01234567890123");
+    SetTextValue(controller + "\\Firmware\\Parameters", "DN1", "5550123");
+    auto next = [](HWND page) { EXPECT_TRUE(zevtest::UserPressUntilClosed(page, IDC_NEXT)); };
+    scenario.ExpectPage(IDD_AUTOSTART, next);
+    scenario.ExpectPage(IDD_CONTROLLER, next);
+    scenario.ExpectPage(IDD_INSTALL_PATH, next);
+    std::string checked;
+    scenario.ExpectPage(IDD_PROTOCOL3, [&checked](HWND page) {
+        for (int option = IDC_RADIO_OPTION_FIRST; option < IDC_RADIO_OPTION_FIRST + 3; ++option)
+            if (zevtest::IsControlChecked(page, option)) checked = zevtest::ControlText(page, option);
+        EXPECT_TRUE(zevtest::UserPressUntilClosed(page, IDC_NEXT));
+    });
+    std::string spid, number;
+    scenario.ExpectPage(IDD_SPID_DN, [&](HWND page) {
+        spid = zevtest::ControlText(page, IDC_EDIT_PATH);
+        number = zevtest::ControlText(page, IDC_EDIT_SECOND);
+        EXPECT_TRUE(zevtest::UserPressUntilClosed(page, IDC_NEXT));
+    });
+    scenario.ExpectPage(IDD_SPID_DN, next);
+    std::string report;
+    scenario.ExpectPage(IDD_CONTROLLER_INFO, [&report](HWND page) {
+        report = zevtest::ReadingOf(zevtest::ListEntriesOf(page, IDC_REPORT_LIST));
+        EXPECT_TRUE(zevtest::UserPressUntilClosed(page, IDC_NEXT));
+    });
+    SetupRun run = scenario.Run("-SetProt -Log");
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(0u, run.exitCode);
+    EXPECT_EQ("5ESS", checked);
+    EXPECT_EQ("01234567890123", spid);
+    EXPECT_EQ("5550123", number);
+    EXPECT_TRUE(Has(report, "5ESS")) << report;
+    EXPECT_FALSE(Has(report, "unbekannt")) << report;
+    EXPECT_TRUE(run.boxes.empty()) << run.boxes[0];  // nothing changed: no restart to offer
+    EXPECT_EQ("5ESS", TextValueOf(controller, "Protocol"));
+    zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, classKey);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // walked as the end-to-end tests walk it, and each page, once shown and painted, is copied from
 // the screen into a BMP file named like "en-117-controller.bmp" in C:\zevshots (the script
 // scripts/screenshots.sh turns them into PNG files for docs/screenshots). The whole screen
-// with the stage behind the welcome page goes into "stage-*.bmp" (docs/stage). Not a test of
-// the suite: the script builds and runs it on a display of its own.
+// with the stage goes into "stage-*.bmp" (docs/stage). Before anything it writes the names of
+// every picture it is to take into C:\zevshots\expected.txt, so that the script can tell a
+// picture that was not taken. Not a test of the suite: the script builds and runs it on a display
+// of its own.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -18,6 +20,8 @@
 #include "app/res/resource.h"
 #include "installedcontroller.h"
 #include "scenario.h"
+#include "support/regscratch.h"
+#include "support/standinservices.h"
 #include "support/testutil.h"
 #include "windowdriver.h"
 
@@ -28,6 +32,24 @@ using zevtest::SetupRun;
 namespace {
 
 const char kShotDir[] = "C:\\zevshots";
+
+// Every picture the program takes: the pages (each in German, de-, and English, en-) and the
+// stage.
+const char* const kPages[] = {
+    "101-welcome", "127-help", "123-mode", "117-controller", "103-installpath", "115-ioirq", "111-protocol",
+    "129-spid", "113-copy", "130-controllerinfo", "128-autostart", "134-protocol5", "117-controller-remove",
+    "103-installpath-remove", "121-deletesuccess", "117-comport",
+};
+const char* const kStages[] = {"title20", "title40", "serial", "logo", "logo-missing", "controller"};
+
+void WriteExpectedPictures()
+{
+    std::string names;
+    for (const char* language : {"de", "en"})
+        for (const char* page : kPages) names += std::string(language) + "-" + page + "\n";
+    for (const char* stage : kStages) names += std::string("stage-") + stage + "\n";
+    zevtest::WriteFile(std::string(kShotDir) + "\\expected.txt", names);
+}
 
 // The page as the user sees it, caption and frame included, from the screen into a 24-bit BMP.
 bool SaveWindowPicture(HWND window, const std::string& path)
@@ -71,6 +93,27 @@ bool SaveWindowPicture(HWND window, const std::string& path)
     return fclose(out) == 0 && written;
 }
 
+// What an installation or a removal leaves in the prefix (the services with their keys and
+// event sources, the software keys, the uninstall entry), removed when the scenario ends: each
+// scenario finds the machine as the one before it found it (a driver still running from the
+// other language's installation would hold its files and change the walk).
+class MachineCleanUp {
+public:
+    MachineCleanUp() = default;
+    MachineCleanUp(const MachineCleanUp&) = delete;
+    MachineCleanUp& operator=(const MachineCleanUp&) = delete;
+    ~MachineCleanUp()
+    {
+        for (const char* name : {"ZEVLoad", "r3cbase"}) zevtest::RemoveService(name);
+        for (const char* key : {"SOFTWARE\\ZEV", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZEV ISDN",
+                                "SYSTEM\\CurrentControlSet\\Services\\ZEVLoad",
+                                "SYSTEM\\CurrentControlSet\\Services\\r3cbase",
+                                "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\ZEVLoad",
+                                "SYSTEM\\CurrentControlSet\\Services\\EventLog\\System\\r3cbase"})
+            zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, key);
+    }
+};
+
 // The language of a run: its setup.ini name and the prefix of the pictures.
 struct Language {
     const char* setupName;
@@ -104,6 +147,8 @@ private:
 void ShootInstallation(const Shooter& shooter)
 {
     const char kInstallDir[] = "C:\\zevtest\\e2e-install";
+    SCOPED_TRACE("installation");
+    MachineCleanUp cleanUp;
     Scenario scenario("nt40");
     scenario.SetIniValue("Setup", "Language", shooter.SetupName());
     scenario.SetIniValue("Setup", "CardType", "R3at");
@@ -155,7 +200,7 @@ void ShootInstallation(const Shooter& shooter)
     });
     scenario.ExpectPage(IDD_SPID_DN, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
     scenario.ExpectPage(IDD_CONTROLLER_INFO, shooter.Shoot(IDD_CONTROLLER_INFO, "controllerinfo", IDC_NEXT));
-    scenario.Answer(IDNO);  // no restart
+    // The driver takes the new controller at once: no restart is offered.
     SetupRun run = scenario.Run("");
     EXPECT_FALSE(run.timedOut);
     EXPECT_TRUE(helpTaken);
@@ -168,6 +213,8 @@ void ShootInstallation(const Shooter& shooter)
 void ShootConfiguration(const Shooter& shooter)
 {
     const char kInstalledMedium[] = "C:\\zevtest\\e2e-installed";
+    SCOPED_TRACE("configuration");
+    MachineCleanUp cleanUp;
     Scenario scenario("nt40");
     scenario.MoveMediumTo(kInstalledMedium);
     scenario.SetIniValue("Setup", "Language", shooter.SetupName());
@@ -184,14 +231,57 @@ void ShootConfiguration(const Shooter& shooter)
     EXPECT_FALSE(run.timedOut);
 }
 
-// A removal: the controller page and the install path page of a removal, and its closing page.
+// Controller 2 beside the installed controller 1 (an R3 at 0x250, interrupt 11), in the keys
+// where the maker's library finds it; removed again at the end.
+class SecondController {
+public:
+    SecondController()
+    {
+        zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, kSoft);
+        Set(kSoft, "Protocol", REG_SZ, "DSS1", 5);
+        zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, kHard);
+        Set(kHard, "CardName", REG_SZ, "R3at", 5);
+        DWORD ioBase = 0x250, irq = 11;
+        Set(kHard, "IoBase", REG_DWORD, &ioBase, sizeof ioBase);
+        Set(kHard, "Interrupt", REG_DWORD, &irq, sizeof irq);
+    }
+    ~SecondController()
+    {
+        zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, kSoft);
+        zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, kHard);
+    }
+    SecondController(const SecondController&) = delete;
+    SecondController& operator=(const SecondController&) = delete;
+
+private:
+    static void Set(const char* path, const char* name, DWORD type, const void* data, DWORD size)
+    {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+        RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
+        RegCloseKey(key);
+    }
+    static constexpr const char* kSoft = "SOFTWARE\\ZEV\\ISDN\\1\\2";
+    static constexpr const char* kHard = "SYSTEM\\CurrentControlSet\\Services\\r3cbase\\Parameters\\2";
+};
+
+// A removal of one of two controllers: the controller page and the install path page of a
+// removal, and its closing page (which comes only while a controller remains).
 void ShootRemoval(const Shooter& shooter)
 {
+    SCOPED_TRACE("removal");
+    MachineCleanUp cleanUp;
     Scenario scenario("nt40");
     scenario.SetIniValue("Setup", "Language", shooter.SetupName());
     scenario.SetIniValue("Setup", "CardType", "R3at");
     InstalledController installed("C:\\zevtest\\e2e-install");
-    scenario.ExpectPage(IDD_CONTROLLER, shooter.Shoot(IDD_CONTROLLER, "controller-remove", IDC_NEXT));
+    SecondController second;
+    scenario.ExpectPage(IDD_CONTROLLER, [&](HWND page) {
+        zevtest::CheckControl(page, IDC_RADIO_CONTROLLER1 + 1);  // controller 2
+        Sleep(200);
+        shooter.Take(page, IDD_CONTROLLER, "controller-remove");
+        zevtest::ClickControl(page, IDC_NEXT);
+    });
     scenario.ExpectPage(IDD_INSTALL_PATH, shooter.Shoot(IDD_INSTALL_PATH, "installpath-remove", IDC_NEXT));
     scenario.ExpectPage(IDD_DELETE_SUCCESS, shooter.Shoot(IDD_DELETE_SUCCESS, "deletesuccess", IDC_NEXT));
     scenario.Answer(IDNO);  // no restart
@@ -202,6 +292,8 @@ void ShootRemoval(const Shooter& shooter)
 // The GSM data link on a serial port: the controller page serves as the COM port page.
 void ShootComPort(const Shooter& shooter)
 {
+    SCOPED_TRACE("COM port");
+    MachineCleanUp cleanUp;
     Scenario scenario("win2k");
     scenario.SetIniValue("Setup", "Language", shooter.SetupName());
     scenario.SetIniValue("Setup", "CardType", "GSMserial");
@@ -265,7 +357,6 @@ void ShootStage(const char* name, const std::function<void(Scenario&)>& prepare)
 {
     Scenario scenario("nt40");
     scenario.SetIniValue("Setup", "Language", "english");
-    scenario.SetIniValue("Setup", "CopyRight", "(C) 1998 ZEV");  // fits beside the picture
     prepare(scenario);
     scenario.ExpectPage(IDD_WELCOME, [name](HWND page) {
         Sleep(300);
@@ -309,10 +400,30 @@ void ShootStages()
     });
 }
 
+// The whole screen behind a page after the welcome page (the controller page of the demo
+// medium): the logo windows beside it, as beside every page.
+void ShootStageBehindALaterPage()
+{
+    Scenario scenario("nt40");
+    scenario.SetIniValue("Setup", "Language", "english");
+    scenario.ExpectPage(IDD_WELCOME, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
+    scenario.ExpectPage(IDD_CONTROLLER, [](HWND page) {
+        Sleep(500);
+        std::string path = std::string(kShotDir) + "\\stage-controller.bmp";
+        EXPECT_TRUE(SaveWindowPicture(GetDesktopWindow(), path)) << path;
+        zevtest::ClickControl(page, IDC_CANCEL_PAGE);
+    });
+    scenario.Answer(IDYES);
+    SetupRun run = scenario.Run("");
+    EXPECT_FALSE(run.timedOut);
+}
+
 TEST(StageScreenshots, TheStageBehindTheWelcomePage)
 {
     CreateDirectoryA(kShotDir, nullptr);
+    WriteExpectedPictures();
     ShootStages();
+    ShootStageBehindALaterPage();
 }
 
 class Screenshots : public ::testing::TestWithParam<Language> {};
@@ -320,6 +431,7 @@ class Screenshots : public ::testing::TestWithParam<Language> {};
 TEST_P(Screenshots, EveryPage)
 {
     CreateDirectoryA(kShotDir, nullptr);
+    WriteExpectedPictures();
     Shooter shooter(GetParam());
     ShootInstallation(shooter);
     ShootConfiguration(shooter);
