@@ -315,10 +315,11 @@ bool WritePcCardAdapter(CControllerInfo& info, const char* name)
     WriteNumberValue(keyP1, Msg(2070), active ? 32 : 8);
     WriteNumberValue(keyP1, Msg(2071), 1);
 
+    // A system whose PC Card service has no database yet gets one for the names.
     char pcmcia[kPath], database[kPath], keyD[kPath];
     if (!JoinMessagePath(pcmcia, sizeof pcmcia, Msg(2000), 2071) ||
         !JoinMessagePath(database, sizeof database, pcmcia, 2072) ||
-        !CreateKeyBelow(database, Msg(2073), keyD, sizeof keyD))
+        !CreateKeyWithParents(database, Msg(2073), keyD, sizeof keyD))
         return false;
     const unsigned activeNames[3] = {2074, 2075, 2076}, passiveNames[1] = {2077};
     const unsigned* cardNames = active ? activeNames : passiveNames;
