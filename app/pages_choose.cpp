@@ -251,13 +251,28 @@ void FillPathPage(int mode, CControllerInfo& info)
     if (removal) SetPageIconFlag(true);
 }
 
+// The install path as it is stored and created: the entered path without blanks.
+void PathWithoutBlanks(const char* entered, char* path, size_t size)
+{
+    CopyText(path, size, entered);
+    RemoveBlanks(path);
+}
+
+// The path is checked as it will be created, not as it was typed: "C:\my dir" becomes
+// "C:\mydir", which may be a file, or lie where the typed one does not.
+bool IsEnteredPathValid(HWND parent, const char* entered)
+{
+    char path[kPageText];
+    PathWithoutBlanks(entered, path, sizeof path);
+    return IsPathValid(parent, path);
+}
+
 // The entered path without blanks becomes the install path when it differs other than in
 // letter case.
 void StoreInstallPath(CControllerInfo& info, const char* entered)
 {
     char path[kPageText];
-    CopyText(path, sizeof path, entered);
-    RemoveBlanks(path);
+    PathWithoutBlanks(entered, path, sizeof path);
     if (CompareNoCase(path, info.szInstallPath) == 0) return;
     CopyText(info.szInstallPath, sizeof info.szInstallPath, path);
     info.Changed = 1;
@@ -385,7 +400,7 @@ int InstallPath(HWND parent, int entry)
     do {
         FillPathPage(mode, info);
         result = ShowPageAndLog("InstallPath", IDD_INSTALL_PATH, parent);
-    } while (result == kNext && !IsPathValid(parent, GetPageEditText(IDC_EDIT_PATH)));
+    } while (result == kNext && !IsEnteredPathValid(parent, GetPageEditText(IDC_EDIT_PATH)));
     // 4.
     if (result == kNext) StoreInstallPath(info, GetPageEditText(IDC_EDIT_PATH));
     ClearPageData();

@@ -84,6 +84,20 @@ void RemoveIfChangedBy(const char* path, const FileStamp& before)
     if (after.exists && !SameStamp(before, after)) RemovePartialFile(path);
 }
 
+// A step from source to destination (a copy, an expansion) that the system refused: both files
+// and the reason.
+void LogFailedStep(const char* step, const char* source, const char* destination, DWORD error)
+{
+    char reason[256];
+    DebugLog().PrintLine("%s '%s' -> '%s' failed, error %lu: %s", step, source, destination, error,
+                         SystemErrorLine(error, reason, sizeof reason));
+}
+
+void LogFailedCopy(const char* source, const char* destination, DWORD error)
+{
+    LogFailedStep("CopyFile", source, destination, error);
+}
+
 bool IsDiskFullError(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
 
 // The size of the file at path, or -1 when it cannot be read.
@@ -191,7 +205,7 @@ int WriteDestination(const CObjEntry* entry, const char* source, const char* des
     FileStamp before = StampOf(destination);
     if (CopyFileA(source, destination, FALSE)) return CopyDone;
     DWORD error = GetLastError();
-    DebugLog().PrintLine("CopyFile failed, error %lu", error);
+    LogFailedCopy(source, destination, error);
     RemoveIfChangedBy(destination, before);
     return IsDiskFullError(error) ? CopyDiskFull : CopyFailed;
 }
@@ -321,6 +335,7 @@ bool UnCompressFile(const char* source, const char* destination)
         // CreateFile and LZInit instead of LZOpenFile, whose OFSTRUCT holds only 128 characters
         // of a path.
         HANDLE in = CreateFileA(source, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (in == INVALID_HANDLE_VALUE) LogFailedStep("UnCompressFile", source, destination, GetLastError());
         if (in != INVALID_HANDLE_VALUE) {
             HANDLE out = CreateFileA(destination, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                      nullptr);
@@ -365,7 +380,7 @@ bool CopyOnto(const char* source, const char* target)
 {
     FileStamp before = StampOf(target);
     if (!CopyFileA(source, target, FALSE)) {
-        DebugLog().PrintLine("CopyFile failed, error %lu", GetLastError());
+        LogFailedCopy(source, target, GetLastError());
         RemoveIfChangedBy(target, before);
         return false;
     }
@@ -378,7 +393,9 @@ bool CopyForRestart(const char* source, const char* directory, const char* targe
     char temporary[MAX_PATH];
     if (!MakeTemporaryFile(directory, temporary)) return false;
     bool ok = CopyFileA(source, temporary, FALSE) != FALSE;
+    DWORD error = GetLastError();
     if (IsWinNT()) LogLastErrorText();
+    if (!ok) LogFailedCopy(source, temporary, error);
     if (ok) ok = SetFileAttributesA(temporary, FILE_ATTRIBUTE_ARCHIVE) && ScheduleReplacement(temporary, target);
     if (!ok) RemovePartialFile(temporary);
     return ok;

@@ -36,11 +36,10 @@ HWND OpenCheckWindow(HWND parent, int controllerIndex)
 
 // A stop that failed: logged; a time-out is also told to the user (the change waits for the
 // next restart of Windows).
-void ReportFailedStop(HWND parent, const char* logFormat, const char* service)
+void ReportFailedStop(HWND parent, const char* what, const char* service)
 {
-    int code = GetServiceLastError();
-    DebugLog().PrintLine(logFormat, service, code);
-    if (code != SvcTimeout) return;
+    LogServiceFailure(what, service);
+    if (GetServiceLastError() != SvcTimeout) return;
     SetWaitCursor(false);
     ShowWarning(parent, 1032);
 }
@@ -209,11 +208,11 @@ void RestartDriver(HWND parent)
     const char* loadService = GetStringByID(2005);
     bool restart = true;
     if (ServiceGetState(loadService) == SERVICE_RUNNING && !ServiceStartStop(0, loadService)) {
-        ReportFailedStop(parent, "LoadService %s : %d", loadService);
+        ReportFailedStop(parent, "LoadService", loadService);
         restart = false;
     }
     if (restart && !ServiceStartStop(0, driver)) {
-        ReportFailedStop(parent, "Treiber %s : %d", driver);
+        ReportFailedStop(parent, "Treiber", driver);
         restart = false;
     }
     // A PC Card whose resources changed takes them at its next insertion, not here.
