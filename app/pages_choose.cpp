@@ -9,6 +9,7 @@
 #include "app/pathcheck.h"
 #include "app/res/resource.h"
 #include "app/services/msgbox.h"
+#include "app/services/outcome.h"
 #include "app/services/pump.h"
 #include "app/services/waitwindow.h"
 #include "infra/debugfile.h"
@@ -151,11 +152,13 @@ int TakeNewController(HWND parent, CControllerInfo& info)
     if (slot < 0) info.SetErrorID(1200);
     if (slot < 0 || !info.SetCurCtrlToCtrl(slot)) {
         ShowWarning(parent, info.GetErrorID());
+        NoteRefusal();
         return kCancel;
     }
     info.State = StateNew;
     info.CardType = info.GetSetupCardType();
     info.HasRegRight = CheckRights(parent, TRUE);
+    if (!info.HasRegRight) NoteRefusal();
     return info.HasRegRight ? kNext : kCancel;
 }
 

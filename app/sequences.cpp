@@ -6,6 +6,7 @@
 #include "app/pages.h"
 #include "app/res/resource.h"
 #include "app/services/msgbox.h"
+#include "app/services/outcome.h"
 #include "app/services/pump.h"
 #include "app/services/waitwindow.h"
 #include "infra/debugfile.h"
@@ -64,6 +65,7 @@ int CheckBeforeTheControllerPages(HWND parent, CControllerInfo& info, int* first
     if (installed == 0 && systemInstallsTheFirst) {
         info.SetErrorID(FirstControllerFromTheSystemError(info));
         info.ReportError(parent, TRUE, FALSE);
+        NoteRefusal();
         return NavCancel;
     }
     if (IsWin9x() && !info.ReportError(parent, TRUE, FALSE)) return NavCancel;
