@@ -513,3 +513,66 @@ TEST(Failures, ALoadServiceThatDoesNotStopBeforeTheCopyIsTold)
     EXPECT_LT(told, copy) << run.log;
     EXPECT_TRUE(Has(run.log, "LoadService ZEVLoad : 7")) << run.log;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The older software
+
+// "Remove the older software now?" answered Yes (Windows 98): what the old generation left is
+// taken away, so that the next start of setup finds none: its driver (deleted, or by the clean-up
+// program once setup has ended), the line of system.ini that loads it (made a comment), the class
+// key of its PC Card driver. The clean-up program gets its list (the system directory, the old
+// driver) with -list.
+TEST(Failures, YesToRemovingTheOlderSoftwareRemovesWhatItLeft)
+{
+    const std::string systemIni = Scenario::WindowsDir() + "\\system.ini";
+    const std::string pcCardKey = "SYSTEM\\CurrentControlSet\\Services\\Class\\ZEVPCCARD";
+    const struct {
+        const char* cardType;
+        const char* driver;
+        bool pcCard;
+    } cases[] = {
+        {"KORVOpci", "kpcibase.386", false},
+        {"KORVOpcmcia", "kpcmbase.386", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cardType);
+        Scenario scenario("win98");
+        scenario.SetIniValue("Setup", "OS", "win98");
+        scenario.SetIniValue("Setup", "Driver", "vxd");
+        scenario.SetIniValue("Setup", "CardType", c.cardType);
+        const std::string oldDriver = zevtest::SystemDirectory() + "\\" + c.driver;
+        zevtest::WriteFile(oldDriver, "the old generation's virtual device driver");
+        const std::string iniBefore = zevtest::ReadFile(systemIni);
+        const std::string oldLine = std::string("device=") + c.driver;
+        if (c.pcCard)
+            ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, pcCardKey + "\\0000"));
+        else
+            zevtest::WriteFile(systemIni, iniBefore + "[386Enh]\r\n" + oldLine + "\r\nother=kept\r\n");
+        DeleteFileA((Scenario::WindowsDir() + "\\_ZEVDEL.LOG").c_str());
+
+        scenario.Answer(IDOK);   // 1014
+        scenario.Answer(IDYES);  // 1016
+        SetupRun run = scenario.Run("-Log");
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(0xFFFFFFFFu, run.exitCode);
+        EXPECT_EQ((std::vector<std::string>{scenario.Message(1014), scenario.Message(1016)}), run.boxes);
+        WaitForCleanUp();
+        const std::string cleanUp = zevtest::ReadText(Scenario::WindowsDir() + "\\_ZEVDEL.LOG");
+        EXPECT_TRUE(Has(cleanUp, "switches: -list -Delete")) << cleanUp;
+        EXPECT_TRUE(Has(cleanUp, "directory: " + zevtest::SystemDirectory() + "\\\n")) << cleanUp;
+        EXPECT_TRUE(Has(cleanUp, ": " + oldDriver + "\n")) << cleanUp;   // deleted, or missing already
+        EXPECT_TRUE(Has(cleanUp, "list deleted:")) << cleanUp;
+        EXPECT_FALSE(zevtest::PathExists(oldDriver));
+        if (c.pcCard)
+            EXPECT_EQ("[" + pcCardKey + "] missing\n", zevtest::ExportKeys({pcCardKey}));
+        else
+            EXPECT_EQ(iniBefore + "[386Enh]\r\n;" + oldLine + "\r\nother=kept\r\n", zevtest::ReadFile(systemIni));
+
+        // The next start finds nothing of the older software.
+        scenario.LeaveAtWelcome();
+        SetupRun next = scenario.Run("-Log");
+        EXPECT_FALSE(Has(next.log, "Clearreg aufrufen!")) << next.log;
+        EXPECT_EQ(std::vector<int>{IDD_WELCOME}, next.pages);
+        zevtest::WriteFile(systemIni, iniBefore);
+    }
+}
