@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/services/outcome.h"
 #include "infra/environment.h"
@@ -19,6 +20,7 @@
 #include "support/scratchkey.h"
 #include "support/standinservices.h"
 #include "support/testmedium.h"
+#include "support/waitwindowtexts.h"
 #include "sysconfig/services.h"
 
 using zevtest::QueryRawValue;
@@ -126,7 +128,12 @@ TEST_F(RestartDriverTest, RestartsTheDriverRunsTheLoaderAndReadsBackWhatTheDrive
 {
     Prepare(kActiveType, kActiveDriver);
     ScriptedUser user;   // no box expected
+    zevtest::WaitWindowTexts waits;
     RestartDriver(nullptr);
+    // The wait window names the controller being checked.
+    char checking[256];
+    FormatMessageArgs(checking, sizeof checking, GetStringByID(67), {1});
+    EXPECT_EQ(std::vector<std::string>{checking}, waits.Texts());
 
     CControllerInfo& info = medium.Info();
     EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), zevtest::ServiceStateOf(kActiveDriver));
