@@ -494,9 +494,16 @@ bool InstallDriver(CControllerInfo& info)
 
 }  // namespace
 
+namespace {
+DriverCopier g_DriverCopier;
+}  // namespace
+
+void SetDriverCopier(DriverCopier copier) { g_DriverCopier = copier; }
+
 bool CopyDriver()
 {
     DebugLog().PrintLine("CopyDriver");
+    if (g_DriverCopier) return g_DriverCopier();
     if (g_ControllerList && IsActiveType(g_ControllerList->CardType)) return true;
     bool ok = g_ControllerList && InstallDriver(*g_ControllerList);
     DebugLog().PrintLine("CopyDriver %s", ok ? "OK" : "Fehler");

@@ -576,3 +576,42 @@ TEST(Failures, YesToRemovingTheOlderSoftwareRemovesWhatItLeft)
         zevtest::WriteFile(systemIni, iniBefore);
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Files of the medium
+
+// A file of the copy list that setup needs beside its installed copy is missing from the medium:
+// start-up refuses with the table's message (1004), and the log names the file; nothing of the
+// installed machine is changed.
+TEST(Failures, AMissingMediumFileAtStartUpIsNamedInTheLog)
+{
+    Scenario scenario("nt40");
+    zevtest::Simulation card(kSerial);
+    InstallTheDemoController(scenario);
+    ASSERT_TRUE(DeleteFileA((scenario.MediumDir() + "r3usa.t4").c_str()));
+    const std::string before = MachineState();
+    SetupRun run = RunAnswered(scenario, "", "");
+    EXPECT_EQ(static_cast<DWORD>(kExitRefusedAtStartUp), run.exitCode) << run.log;
+    EXPECT_TRUE(Has(run.log, "Antwort Meldung 1004: OK '")) << run.log;
+    EXPECT_TRUE(Has(run.log, scenario.Message(1004))) << run.log;
+    EXPECT_TRUE(Has(run.log, "Erforderliche Datei fehlt auf dem Medium: 'r3usa.t4'")) << run.log;
+    EXPECT_EQ(before, MachineState());
+}
+
+// A file of the medium that another program holds so that it cannot be read: the copy stops
+// with the table's message, and the log names the file and the system's reason.
+TEST(Failures, AnUnreadableMediumFileInTheCopyIsNamedInTheLog)
+{
+    Scenario scenario("nt40");
+    zevtest::Simulation card(kSerial);
+    const std::string held = scenario.MediumDir() + "readme.wri";
+    HANDLE file = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    SetupRun run = RunAnswered(scenario, "", std::string("[Page 103]\nEdit2000=") + kInstallDir + "\n");
+    CloseHandle(file);
+    EXPECT_EQ(static_cast<DWORD>(kExitActionFailed), run.exitCode) << run.log;
+    EXPECT_TRUE(Has(run.log, "Antwort Meldung 1027: OK '" + scenario.Message(1027) + "'")) << run.log;
+    EXPECT_TRUE(Has(run.log, held)) << run.log;
+    EXPECT_TRUE(Has(run.log, SystemText(ERROR_SHARING_VIOLATION))) << run.log;
+    EXPECT_FALSE(Has(run.log, "WriteBackCtrlInfo()")) << run.log;
+}
