@@ -148,7 +148,11 @@ bool ShortPathForRename(const char* path, char* shortPath, size_t size)
     memcpy(parent, path, parentLength);
     parent[parentLength] = '\0';
     char shortParent[MAX_PATH];
-    if (!ShortPathForRename(parent, shortParent, sizeof shortParent)) return false;
+    // A drive ("C:") stays as it is: asked for its short name, it would be its current directory.
+    bool drive = parentLength == 2 && parent[1] == ':';
+    if (drive ? !CopyText(shortParent, sizeof shortParent, parent)
+              : !ShortPathForRename(parent, shortParent, sizeof shortParent))
+        return false;
     return JoinPath(shortParent, last + 1, shortPath, size) != nullptr;
 }
 

@@ -69,6 +69,8 @@ void ResetWrittenKeys()
 
 const char* FailedKey() { return g_FailedKey; }
 
+void ForgetFailedKey() { g_FailedKey[0] = '\0'; }
+
 int CountWrittenKeys() { return g_WrittenCount; }
 
 void LogWrittenKeys(const char* reason)

@@ -10,6 +10,9 @@ void ResetWrittenKeys();
 // The key that could not be created last since the reset ("" when none): what the write tells
 // the user when it stops there.
 const char* FailedKey();
+// Forgets the failed key (before a step whose own failure must be told, not an earlier one that
+// the write went on past).
+void ForgetFailedKey();
 // Logs every key of the journal after reason, one line each ("" logs nothing when it is empty).
 void LogWrittenKeys(const char* reason);
 // The number of keys in the journal (for the tests).

@@ -423,6 +423,8 @@ BOOL WriteBackCtrlInfo(HWND parent)
     WriteProgramGroup(info);
     WbWriteAutostart();
     WriteSoftwareSettings(info);
+    // The keys before went on past a failure; from here on a failure ends the write and is told.
+    ForgetFailedKey();
     if (!WriteControllerKey(info)) return FailAfterWrites(parent, wait, "Controllerschl\xfcssel", info.RegSoft);
     if (!WriteUninstallEntry(info)) return FailAfterWrites(parent, wait, "Uninstall-Schl\xfcssel", Msg(2085));
 

@@ -529,6 +529,36 @@ TEST(RegWrite, ServiceKeyThatCannotBeCreatedEndsTheWriteAndReportsWhatWasWritten
     EXPECT_FALSE(IsWaitCursorOn());
 }
 
+// The service manager refuses the driver service (another service has its display name): the
+// user learns that the driver service could not be set up (message 1055, with the product's
+// prefix), once: start-up does not show it again. A key that the write went on past before (the
+// autostart key, here refused) is not what is told.
+TEST(RegWrite, ServicesTheManagerRefusesAreToldOnceWith1055)
+{
+    MakeGroupOrderList();
+    NewController controller(WinNT40, NtIni());
+    SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE);
+    ASSERT_NE(nullptr, manager);
+    SC_HANDLE other = CreateServiceA(manager, "ZEVOther", "ZEV ISDN-Controller", SERVICE_ALL_ACCESS,
+                                     SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                                     "C:\\windows\\system32\\notthere.exe", nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, other);
+    CloseServiceHandle(other);
+    CloseServiceHandle(manager);
+    controller.Store();
+    const std::string autostart = Join(controller.Info().RegSoft, Msg(2111));
+    ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, autostart)) << autostart;
+    ASSERT_TRUE(RefuseAllAccess(autostart));
+    zevtest::ScriptedUser user;
+    user.Answer(IDOK);
+    EXPECT_FALSE(WriteBackCtrlInfo(nullptr));
+    ASSERT_EQ(1u, user.Boxes().size());
+    EXPECT_EQ(Msg(2119) + Msg(1055), user.Boxes()[0].text);
+    EXPECT_TRUE(controller.Log().Contains("CreateService = 1078")) << controller.Log().Text();
+    EXPECT_EQ(SvcNoError, GetServiceLastError());
+    EXPECT_FALSE(QueryService("r3cbase").found);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Edge cases of the layout
 
