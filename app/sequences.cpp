@@ -100,7 +100,8 @@ bool MakeInstallDirectory(HWND parent, const char* path)
     if (CreateDirectoryPath(path)) return true;
     DWORD error = GetLastError();
     char reason[256];
-    DebugLog().PrintLine("Verzeichnis '%s' nicht angelegt (%lu): %s", path, error, SystemErrorLine(error, reason, sizeof reason));
+    DebugLog().PrintLine("Verzeichnis '%s' nicht angelegt (%lu): %s", path, error,
+                         SystemErrorLine(error, reason, sizeof reason));
     ShowWarning(parent, 1031);
     return false;
 }

@@ -50,15 +50,18 @@ bool OldPcCardKey(char* key, size_t size)
 bool IsActiveSetting(const std::string& line, const std::string& pattern)
 {
     std::string plain;
-    for (char c : line)
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') plain += static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    for (char c : line) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        plain += static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    }
     size_t at = plain.find(pattern);
     return at != std::string::npos && plain.find(';') > at;
 }
 
 bool ReadIniFile(const char* path, std::string* text)
 {
-    FileHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     DWORD high = 0, size = GetFileSize(file.Get(), &high);
     if (size == INVALID_FILE_SIZE || high != 0 || size > kLargestIniFile) return false;
@@ -79,7 +82,8 @@ bool ReplaceIniFile(const char* path, const std::string& text)
     if (GetTempFileNameA(directory, "ZEV", 0, temporary) == 0) return false;
     bool written;
     {
-        FileHandle file(CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        FileHandle file(
+            CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         DWORD done = 0;
         written = file && WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &done, nullptr) &&
                   done == text.size();

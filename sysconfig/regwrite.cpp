@@ -416,7 +416,8 @@ BOOL WriteBackCtrlInfo(HWND parent)
     WriteWaitWindow wait(parent);
     if (!CheckRights(parent, TRUE)) return RefuseWrite(wait, "keine Rechte");
     if (IsWinNT() && !IsSoftwareWritable(parent)) return RefuseWrite(wait, "Softwareschl\xfcssel");
-    if (IsWinNT() && !CreateSoftwareKey(info)) return FailAfterWrites(parent, wait, "Softwareschl\xfcssel", info.RegSoft);
+    if (IsWinNT() && !CreateSoftwareKey(info))
+        return FailAfterWrites(parent, wait, "Softwareschl\xfcssel", info.RegSoft);
     info.SetCurrentCardToCurCtrl(info.AktController);
 
     if (IsWinNT()) WriteSoftwareIdentity(info);

@@ -74,7 +74,8 @@ TEST(InstallPath, AccessDeniedOfTheWritabilityTestShowsMessage1009)
 // cannot be written while Z:\tmp, the drive's current directory here, can.
 TEST(InstallPath, AnExistingDirectoryThatCannotBeWrittenIsRefusedWhereverItsDrivesCurrentDirectoryIs)
 {
-    if (GetFileAttributesA("Z:\\sys\\class") == INVALID_FILE_ATTRIBUTES || GetFileAttributesA("Z:\\tmp") == INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesA("Z:\\sys\\class") == INVALID_FILE_ATTRIBUTES ||
+        GetFileAttributesA("Z:\\tmp") == INVALID_FILE_ATTRIBUTES)
         GTEST_SKIP() << "no Z:\\sys\\class or Z:\\tmp";
     TestMedium medium(WinNT40);
     SetCurrentProgramMode(InstallMode);
