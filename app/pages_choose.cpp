@@ -9,6 +9,7 @@
 #include "app/pathcheck.h"
 #include "app/res/resource.h"
 #include "app/services/msgbox.h"
+#include "app/services/outcome.h"
 #include "app/services/pump.h"
 #include "app/services/waitwindow.h"
 #include "infra/debugfile.h"
@@ -151,11 +152,13 @@ int TakeNewController(HWND parent, CControllerInfo& info)
     if (slot < 0) info.SetErrorID(1200);
     if (slot < 0 || !info.SetCurCtrlToCtrl(slot)) {
         ShowWarning(parent, info.GetErrorID());
+        NoteRefusal();
         return kCancel;
     }
     info.State = StateNew;
     info.CardType = info.GetSetupCardType();
     info.HasRegRight = CheckRights(parent, TRUE);
+    if (!info.HasRegRight) NoteRefusal();
     return info.HasRegRight ? kNext : kCancel;
 }
 
@@ -251,13 +254,28 @@ void FillPathPage(int mode, CControllerInfo& info)
     if (removal) SetPageIconFlag(true);
 }
 
+// The install path as it is stored and created: the entered path without blanks.
+void PathWithoutBlanks(const char* entered, char* path, size_t size)
+{
+    CopyText(path, size, entered);
+    RemoveBlanks(path);
+}
+
+// The path is checked as it will be created, not as it was typed: "C:\my dir" becomes
+// "C:\mydir", which may be a file, or lie where the typed one does not.
+bool IsEnteredPathValid(HWND parent, const char* entered)
+{
+    char path[kPageText];
+    PathWithoutBlanks(entered, path, sizeof path);
+    return IsPathValid(parent, path);
+}
+
 // The entered path without blanks becomes the install path when it differs other than in
 // letter case.
 void StoreInstallPath(CControllerInfo& info, const char* entered)
 {
     char path[kPageText];
-    CopyText(path, sizeof path, entered);
-    RemoveBlanks(path);
+    PathWithoutBlanks(entered, path, sizeof path);
     if (CompareNoCase(path, info.szInstallPath) == 0) return;
     CopyText(info.szInstallPath, sizeof info.szInstallPath, path);
     info.Changed = 1;
@@ -385,7 +403,7 @@ int InstallPath(HWND parent, int entry)
     do {
         FillPathPage(mode, info);
         result = ShowPageAndLog("InstallPath", IDD_INSTALL_PATH, parent);
-    } while (result == kNext && !IsPathValid(parent, GetPageEditText(IDC_EDIT_PATH)));
+    } while (result == kNext && !IsEnteredPathValid(parent, GetPageEditText(IDC_EDIT_PATH)));
     // 4.
     if (result == kNext) StoreInstallPath(info, GetPageEditText(IDC_EDIT_PATH));
     ClearPageData();

@@ -63,6 +63,23 @@ bool IsInUninstallDirectory(const char* upperPath)
     return !IsBlank(upperUninst) && strstr(upperUninst, upperPath);
 }
 
+// The writability test of the path: an existing directory is tested itself (its test directory
+// made inside it), not the current directory of its drive, which may be writable where the
+// directory is not; a missing path is created and removed again.
+int WritabilityOf(const char* upperPath, bool* isSystemError)
+{
+    char place[kPathSize + 1];
+    CopyText(place, sizeof place, upperPath);
+    size_t length = strlen(place);
+    // A final 0x5C that ends a double-byte character is no separator.
+    if (length > 0 && FindLastBackslash(place) != place + length - 1) {
+        if (length + 1 >= sizeof place) return 1010;
+        place[length] = '\\';
+        place[length + 1] = '\0';
+    }
+    return UTisRO(place, upperPath, isSystemError);
+}
+
 }  // namespace
 
 bool IsPathValid(HWND parent, const char* path)
@@ -77,7 +94,7 @@ bool IsPathValid(HWND parent, const char* path)
             if (IsInUninstallDirectory(upperPath))
                 code = 2142;
             else
-                code = UTisRO(parts.drive, upperPath, &isSystemError);
+                code = WritabilityOf(upperPath, &isSystemError);
         }
         if (code != 0) ShowPathError(parent, code, isSystemError);
     }

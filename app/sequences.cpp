@@ -6,6 +6,7 @@
 #include "app/pages.h"
 #include "app/res/resource.h"
 #include "app/services/msgbox.h"
+#include "app/services/outcome.h"
 #include "app/services/pump.h"
 #include "app/services/waitwindow.h"
 #include "infra/debugfile.h"
@@ -13,6 +14,7 @@
 #include "infra/filecopy.h"
 #include "infra/fileutil.h"
 #include "infra/msglookup.h"
+#include "infra/systemerror.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
@@ -63,6 +65,7 @@ int CheckBeforeTheControllerPages(HWND parent, CControllerInfo& info, int* first
     if (installed == 0 && systemInstallsTheFirst) {
         info.SetErrorID(FirstControllerFromTheSystemError(info));
         info.ReportError(parent, TRUE, FALSE);
+        NoteRefusal();
         return NavCancel;
     }
     if (IsWin9x() && !info.ReportError(parent, TRUE, FALSE)) return NavCancel;
@@ -81,11 +84,26 @@ void StopLoadService(HWND parent)
     if (state == 0 && GetServiceLastError() == SvcMissing) ForgetServiceLastError();
     if (state != SERVICE_RUNNING) return;
     if (ServiceStartStop(0, service)) return;
-    DebugLog().PrintLine("LoadService %s : %d", service, GetServiceLastError());
+    LogServiceFailure("LoadService", service);
     if (GetServiceLastError() == SvcTimeout) {
         SetWaitCursor(false);
         ShowWarning(parent, 1032);
     }
+}
+
+// The install directory, with its missing parents; a directory that cannot be made is told
+// (message 1031), its path and the system's reason logged.
+bool MakeInstallDirectory(HWND parent, const char* path)
+{
+    if (DirectoryExists(path)) return true;
+    DebugLog().PrintLine("Create : %s", path);
+    if (CreateDirectoryPath(path)) return true;
+    DWORD error = GetLastError();
+    char reason[256];
+    DebugLog().PrintLine("Verzeichnis '%s' nicht angelegt (%lu): %s", path, error,
+                         SystemErrorLine(error, reason, sizeof reason));
+    ShowWarning(parent, 1031);
+    return false;
 }
 
 // The installation's own actions: the install directory, the files, the program group. The
@@ -93,10 +111,7 @@ void StopLoadService(HWND parent)
 int InstallTheFiles(HWND parent, CControllerInfo& info)
 {
     StopLoadService(parent);
-    if (!DirectoryExists(info.szInstallPath)) {
-        DebugLog().PrintLine("Create : %s", info.szInstallPath);
-        if (!CreateDirectoryPath(info.szInstallPath)) return NavCancel;
-    }
+    if (!MakeInstallDirectory(parent, info.szInstallPath)) return NavCancel;
     // Anything but "all copied" ends the sequence: a cancel, a copy error (both reported), and
     // a copy dialog that could not be created (-1), which copied nothing.
     int copied = InstallFiles(parent);
@@ -180,7 +195,12 @@ int InstallDlgSequence(HWND parent, HWND /*capiLogo*/, HWND /*busLogo*/)
                 if (code == NavCancel) return NavCancel;
             }
             if (DebugLog().IsOpen()) info.ShowAllCtrl(FALSE);
-            CopyDriver();
+            // Without the driver of its protocol a passive controller must not get the protocol
+            // written: it would start with the old driver.
+            if (!CopyDriver()) {
+                ShowWarning(parent, 1027);
+                return NavCancel;
+            }
             if (!WriteBackCtrlInfo(parent)) return NavCancel;
             if (ShowControllerInfo(parent) != NavBack) return code;
             level = LevelController;  // entered with the code held here

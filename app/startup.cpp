@@ -17,6 +17,7 @@
 #include "infra/fileutil.h"
 #include "infra/msgboxseam.h"
 #include "infra/msglookup.h"
+#include "infra/safeformat.h"
 #include "infra/strtable.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
@@ -405,12 +406,38 @@ bool CheckMediumPlatform(HWND mainWindow)
     return true;
 }
 
+// The switch that asked for a change of an installed configuration, or null for the other modes.
+const char* ConfigurationSwitch(int mode)
+{
+    switch (mode) {
+    case KonfigMode:   return "-SetProt";
+    case SetSPIDMode:  return "-SetSPID";
+    case SetSPIDMode1: return "-SetSPID1";
+    case SetSPIDMode2: return "-SetSPID2";
+    default:           return nullptr;
+    }
+}
+
+// A change of the configuration needs a controller whose configuration there is: on a machine
+// with nothing installed it would write the product's keys for a controller that is not there
+// (an uninstall entry for a setup.exe that does not exist, a driver service without its file).
+// Refused before anything is changed (message 1063).
+bool CheckSomethingToConfigure(HWND mainWindow)
+{
+    const char* change = ConfigurationSwitch(CurrentProgramMode());
+    if (!change || g_ControllerList->GetNumOfInstalledCtrl() != 0) return true;
+    char text[1024];
+    FormatMessageArgs(text, sizeof text, GetStringByID(1063), {change});
+    ShowWarning(mainWindow, 1063, text);
+    return false;
+}
+
 // An old installation must be removed first; controllers of another driver stop us too.
 bool CheckEarlierInstallations(HWND mainWindow)
 {
     if (!CheckForOldVersions()) {
         ShowWarning(mainWindow, 1014);
-        if (AskYesNo(mainWindow, 1016) == IDYES) StartClearDex(ClearOldInstallation, true);
+        if (AskYesNo(mainWindow, 1016) == IDYES) RemoveOldInstallation();
         return false;
     }
     if (CheckDriver()) return true;
@@ -449,6 +476,7 @@ bool InfoOpen(HWND mainWindow, char* commandLine)
     if (!ReadSetupConfiguration(mainWindow)) return false;
     if (!SettleLogAndMode()) return false;
     if (!CheckMediumPlatform(mainWindow)) return false;
+    if (!CheckSomethingToConfigure(mainWindow)) return false;
     if (!CheckEarlierInstallations(mainWindow)) return false;
     if (IsWinNT()) QResOpen();
     if (!CheckDriverModel(mainWindow)) return false;

@@ -84,6 +84,20 @@ void RemoveIfChangedBy(const char* path, const FileStamp& before)
     if (after.exists && !SameStamp(before, after)) RemovePartialFile(path);
 }
 
+// A step from source to destination (a copy, an expansion) that the system refused: both files
+// and the reason.
+void LogFailedStep(const char* step, const char* source, const char* destination, DWORD error)
+{
+    char reason[256];
+    DebugLog().PrintLine("%s '%s' -> '%s' failed, error %lu: %s", step, source, destination, error,
+                         SystemErrorLine(error, reason, sizeof reason));
+}
+
+void LogFailedCopy(const char* source, const char* destination, DWORD error)
+{
+    LogFailedStep("CopyFile", source, destination, error);
+}
+
 bool IsDiskFullError(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
 
 // The size of the file at path, or -1 when it cannot be read.
@@ -119,22 +133,60 @@ void LogLastErrorText()
     DebugLog().PrintLine("-------");
 }
 
-// Has the temporary file put onto target at the next restart: the [Rename] section of the
-// restart rename file on the Windows 95 family, the system's delayed move on Windows NT.
-bool ScheduleReplacement(const char* temporary, const char* target)
+// The path as the restart rename file of the Windows 95 family must hold it: wininit runs before
+// Windows knows long names, so every part that exists is given by its short (8.3) name; a last
+// part that does not exist yet (a new file, a backup) is kept as it is.
+bool ShortPathForRename(const char* path, char* shortPath, size_t size)
+{
+    DWORD n = GetShortPathNameA(path, shortPath, static_cast<DWORD>(size));
+    if (n > 0 && n < size) return true;
+    const char* last = FindLastBackslash(path);
+    if (!last || last == path) return CopyText(shortPath, size, path);
+    char parent[MAX_PATH];
+    size_t parentLength = static_cast<size_t>(last - path);
+    if (parentLength >= sizeof parent) return false;
+    memcpy(parent, path, parentLength);
+    parent[parentLength] = '\0';
+    char shortParent[MAX_PATH];
+    // A drive ("C:") stays as it is: asked for its short name, it would be its current directory.
+    bool drive = parentLength == 2 && parent[1] == ':';
+    if (drive ? !CopyText(shortParent, sizeof shortParent, parent)
+              : !ShortPathForRename(parent, shortParent, sizeof shortParent))
+        return false;
+    return JoinPath(shortParent, last + 1, shortPath, size) != nullptr;
+}
+
+// One replacement at the next restart: source is moved onto target (replacing it). The [Rename]
+// section of the restart rename file on the Windows 95 family ("target=source", short names),
+// the system's delayed move on Windows NT.
+bool ScheduleMove(const char* source, const char* target)
 {
     if (IsWin9x()) {
-        char renameFile[MAX_PATH];
+        char renameFile[MAX_PATH], shortSource[MAX_PATH], shortTarget[MAX_PATH];
         if (!JoinPath(GetWindowsDir(), GetStringByID(kMsgRestartRenameFile), renameFile, sizeof renameFile)) {
             DebugLog().PrintLine("Rename file path too long");
             return false;
         }
-        if (WritePrivateProfileStringA(kRenameSection, target, temporary, renameFile)) return true;
-    } else if (MoveFileExA(temporary, target, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
+        if (!ShortPathForRename(source, shortSource, sizeof shortSource) ||
+            !ShortPathForRename(target, shortTarget, sizeof shortTarget)) {
+            DebugLog().PrintLine("Kurzer Name nicht zu bilden: '%s' / '%s'", source, target);
+            return false;
+        }
+        if (WritePrivateProfileStringA(kRenameSection, shortTarget, shortSource, renameFile)) return true;
+    } else if (MoveFileExA(source, target, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
         return true;
     }
     DebugLog().PrintLine("Replacement at restart not recorded, error %lu", GetLastError());
     return false;
+}
+
+// Has the temporary file put onto target at the next restart. With a backup path, the target
+// in place becomes the backup first, in the same restart (a target in use that cannot be read
+// now is backed up so, when it is replaced).
+bool ScheduleReplacement(const char* temporary, const char* target, const char* backup = nullptr)
+{
+    if (backup && !ScheduleMove(target, backup)) return false;
+    return ScheduleMove(temporary, target);
 }
 
 // The target directory of entry from the copy list; false when it does not fit the directory
@@ -180,6 +232,33 @@ bool MakeBackup(const char* target)
     return false;
 }
 
+// Whether target is held by a program that lets no one read it now (the reason a backup of it
+// cannot be made before it is replaced at the restart).
+bool IsHeldAgainstReading(const char* target)
+{
+    HANDLE file = CreateFileA(target, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// Step 7, the backup of an existing target whose entry asks for one. Made now; a target in use
+// that cannot be read now (replaced through a temporary file) is backed up at the restart, when
+// it is replaced: backupAtRestart then gets the backup's path. False when the backup can be made
+// neither way: the copy must not replace the file then.
+bool BackUpTarget(const char* target, bool viaTemporary, char* backupAtRestart, size_t size)
+{
+    backupAtRestart[0] = '\0';
+    if (MakeBackup(target)) return true;
+    if (!viaTemporary || !IsHeldAgainstReading(target) || !BackupPathOf(target, backupAtRestart, size)) return false;
+    DebugLog().PrintLine("Backup '%s' at the restart", backupAtRestart);
+    return true;
+}
+
 // Step 9: the destination written from the source, expanded or copied. One of CopyResult; on
 // failure nothing half-written is left.
 int WriteDestination(const CObjEntry* entry, const char* source, const char* destination)
@@ -191,17 +270,20 @@ int WriteDestination(const CObjEntry* entry, const char* source, const char* des
     FileStamp before = StampOf(destination);
     if (CopyFileA(source, destination, FALSE)) return CopyDone;
     DWORD error = GetLastError();
-    DebugLog().PrintLine("CopyFile failed, error %lu", error);
+    LogFailedCopy(source, destination, error);
     RemoveIfChangedBy(destination, before);
     return IsDiskFullError(error) ? CopyDiskFull : CopyFailed;
 }
 
-// The steps after a successful write: attributes, the replacement at restart, the size check.
-int FinishDestination(const CObjEntry* entry, const char* destination, const char* target, bool viaTemporary)
+// The steps after a successful write: attributes, the replacement at restart (with the backup
+// that waits for it, if any), the size check.
+int FinishDestination(const CObjEntry* entry, const char* destination, const char* target, bool viaTemporary,
+                      const char* backupAtRestart)
 {
     DWORD attributes = FILE_ATTRIBUTE_ARCHIVE | (entry->readOnly ? FILE_ATTRIBUTE_READONLY : 0);
     SetFileAttributesA(destination, attributes);
-    if (viaTemporary && !ScheduleReplacement(destination, target)) return CopyFailed;
+    if (viaTemporary && !ScheduleReplacement(destination, target, *backupAtRestart ? backupAtRestart : nullptr))
+        return CopyFailed;
     if (entry->verify && SizeOfFile(destination) != entry->size) return CopySizeMismatch;
     return CopyDone;
 }
@@ -301,14 +383,17 @@ int CopyFileEx(HWND dialog, const CObjEntry* entry, bool viaTemporary)
     if (!FileExists(GetProgramDir(), entry->sourceName) || !sourceFits) return fail(CopySourceMissing);
 
     DebugLog().Print("Dest-File: ");
-    if (FileExists(target, nullptr) && entry->backup && !MakeBackup(target)) return fail(CopyFailed);
+    char backupAtRestart[MAX_PATH] = "";
+    if (FileExists(target, nullptr) && entry->backup &&
+        !BackUpTarget(target, viaTemporary, backupAtRestart, sizeof backupAtRestart))
+        return fail(CopyFailed);
 
     DebugLog().Print("Verify copy: ");
     if (FileExists(target, nullptr)) SetFileAttributesA(target, FILE_ATTRIBUTE_ARCHIVE);
 
     int result = WriteDestination(entry, source, destination);
     if (result != CopyDone) return fail(result);
-    result = FinishDestination(entry, destination, target, viaTemporary);
+    result = FinishDestination(entry, destination, target, viaTemporary, backupAtRestart);
     if (result == CopyFailed) return fail(result);
     return LogCopyResult(result);
 }
@@ -321,6 +406,7 @@ bool UnCompressFile(const char* source, const char* destination)
         // CreateFile and LZInit instead of LZOpenFile, whose OFSTRUCT holds only 128 characters
         // of a path.
         HANDLE in = CreateFileA(source, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (in == INVALID_HANDLE_VALUE) LogFailedStep("UnCompressFile", source, destination, GetLastError());
         if (in != INVALID_HANDLE_VALUE) {
             HANDLE out = CreateFileA(destination, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                      nullptr);
@@ -365,7 +451,7 @@ bool CopyOnto(const char* source, const char* target)
 {
     FileStamp before = StampOf(target);
     if (!CopyFileA(source, target, FALSE)) {
-        DebugLog().PrintLine("CopyFile failed, error %lu", GetLastError());
+        LogFailedCopy(source, target, GetLastError());
         RemoveIfChangedBy(target, before);
         return false;
     }
@@ -378,7 +464,9 @@ bool CopyForRestart(const char* source, const char* directory, const char* targe
     char temporary[MAX_PATH];
     if (!MakeTemporaryFile(directory, temporary)) return false;
     bool ok = CopyFileA(source, temporary, FALSE) != FALSE;
+    DWORD error = GetLastError();
     if (IsWinNT()) LogLastErrorText();
+    if (!ok) LogFailedCopy(source, temporary, error);
     if (ok) ok = SetFileAttributesA(temporary, FILE_ATTRIBUTE_ARCHIVE) && ScheduleReplacement(temporary, target);
     if (!ok) RemovePartialFile(temporary);
     return ok;
@@ -410,9 +498,16 @@ bool InstallDriver(CControllerInfo& info)
 
 }  // namespace
 
+namespace {
+DriverCopier g_DriverCopier;
+}  // namespace
+
+void SetDriverCopier(DriverCopier copier) { g_DriverCopier = copier; }
+
 bool CopyDriver()
 {
     DebugLog().PrintLine("CopyDriver");
+    if (g_DriverCopier) return g_DriverCopier();
     if (g_ControllerList && IsActiveType(g_ControllerList->CardType)) return true;
     bool ok = g_ControllerList && InstallDriver(*g_ControllerList);
     DebugLog().PrintLine("CopyDriver %s", ok ? "OK" : "Fehler");

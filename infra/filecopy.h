@@ -45,3 +45,7 @@ bool UnCompressFile(const char* source, const char* destination);
 // Installs the driver of the current controller's protocol under the driver's own name (passive
 // controllers only; true at once for an active one). False when the copy failed.
 bool CopyDriver();
+// Test seam: what CopyDriver does after its log line, instead of the copy (null: the copy again),
+// for the tests of the sequences, which run where the system's drivers folder is shared.
+typedef bool (*DriverCopier)();
+void SetDriverCopier(DriverCopier copier);

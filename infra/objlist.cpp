@@ -30,7 +30,7 @@ long SizeOfFile(const char* path)
 }
 
 // The size of a source file of the medium, looked for in the program's directory first and
-// then by its name alone; 0 when it cannot be opened.
+// then by its name alone; 0 when it cannot be opened, which the log says with the file's path.
 int SizeOfSourceFile(const char* name)
 {
     if (IsBlank(name)) return 0;
@@ -38,7 +38,9 @@ int SizeOfSourceFile(const char* name)
     JoinPath(GetProgramDir(), name, path, sizeof path);
     long size = SizeOfFile(path);
     if (size < 0) size = SizeOfFile(name);
-    return size < 0 ? 0 : static_cast<int>(size);
+    if (size >= 0) return static_cast<int>(size);
+    DebugLog().PrintLine("Datei des Mediums fehlt oder ist nicht lesbar: '%s'", path);
+    return 0;
 }
 
 // The protocol codes whose files mark a passive controller's driver variants, in test order.
@@ -62,6 +64,7 @@ bool CObjList::ScanLine(const char* section, const char* line)
     }
     int size = fields.hasSize ? fields.size : SizeOfSourceFile(fields.sourceName);
     if (fields.verify && size == 0) {
+        DebugLog().PrintLine("Erforderliche Datei fehlt auf dem Medium: '%s'", TextOrEmpty(fields.sourceName));
         m_LastError = 1004;  // a required file is missing
         return false;
     }

@@ -8,3 +8,6 @@
 // end in a line break; infra/textutil.h's CutTrailingLineBreaks takes it off), cut to fit.
 // Returns text; empty when the system has no text for code.
 char* SystemErrorText(unsigned long code, char* text, size_t size);
+// The same as one line for a box or the log: without its final line break; the number itself
+// when the system has no text for it.
+char* SystemErrorLine(unsigned long code, char* text, size_t size);

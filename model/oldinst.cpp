@@ -1,16 +1,22 @@
 #include "model/oldinst.h"
 
+#include <windows.h>
+
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/fileutil.h"
+#include "infra/handle.h"
 #include "infra/msglookup.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
 #include "registry/regaccess.h"
 #include "sysconfig/deinstall.h"
+#include "sysconfig/uninstall.h"
 
 namespace {
 
@@ -19,6 +25,100 @@ bool KeyBelowServices(const char* name)
     char key[256];
     JoinPath(GetStringByID(2000), name, key, sizeof key);
     return RegKeyExists(key) != FALSE;
+}
+
+const DWORD kLargestIniFile = 1 << 20;  // far more than any system.ini
+
+// The old virtual device driver of the current type: its name (the type's base name with
+// ".386") and its path in the system directory.
+bool OldDriverOf(const CControllerInfo& info, char* name, size_t nameSize, char* path, size_t pathSize)
+{
+    return CopyText(name, nameSize, GetTypeBaseName(info.CardType)) && AppendText(name, nameSize, ".386") &&
+           JoinPath(GetSystemDir(), name, path, pathSize) != nullptr;
+}
+
+// The key of the old PC Card installation of the Windows 95 family.
+bool OldPcCardKey(char* key, size_t size)
+{
+    char classKey[256];
+    return JoinPath(GetStringByID(2000), GetStringByID(2135), classKey, sizeof classKey) &&
+           JoinPath(classKey, GetStringByID(5533), key, size) != nullptr;
+}
+
+// A line that IniKeyEdit finds: letter case and blanks do not count, and no semicolon (a comment)
+// stands before pattern (lower case, without blanks).
+bool IsActiveSetting(const std::string& line, const std::string& pattern)
+{
+    std::string plain;
+    for (char c : line) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        plain += static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    }
+    size_t at = plain.find(pattern);
+    return at != std::string::npos && plain.find(';') > at;
+}
+
+bool ReadIniFile(const char* path, std::string* text)
+{
+    FileHandle file(
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    DWORD high = 0, size = GetFileSize(file.Get(), &high);
+    if (size == INVALID_FILE_SIZE || high != 0 || size > kLargestIniFile) return false;
+    text->resize(size);
+    DWORD read = 0;
+    return size == 0 || (ReadFile(file.Get(), &(*text)[0], size, &read, nullptr) && read == size);
+}
+
+// Writes text whole into a new file beside path and puts it in path's place, so that a write that
+// stops half-way leaves the old file.
+bool ReplaceIniFile(const char* path, const std::string& text)
+{
+    char directory[MAX_PATH], temporary[MAX_PATH];
+    if (!CopyText(directory, sizeof directory, path)) return false;
+    char* last = const_cast<char*>(FindLastBackslash(directory));
+    if (!last) return false;
+    *last = '\0';
+    if (GetTempFileNameA(directory, "ZEV", 0, temporary) == 0) return false;
+    bool written;
+    {
+        FileHandle file(
+            CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD done = 0;
+        written = file && WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &done, nullptr) &&
+                  done == text.size();
+    }
+    if (written && MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) return true;
+    DebugLog().PrintLine("'%s' nicht geschrieben (%lu)", path, GetLastError());
+    DeleteFileA(temporary);
+    return false;
+}
+
+// Turns every active "key=value" line of the INI file into a comment (a semicolon in front), so
+// that Windows no longer loads what it names and the line stays readable. True when no such
+// line is left.
+bool DisableIniSetting(const char* file, const char* key, const char* value)
+{
+    std::string text;
+    if (!ReadIniFile(file, &text)) return GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES;
+    std::string pattern = std::string(key) + "=" + value;
+    for (char& c : pattern) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    std::string changed;
+    int disabled = 0;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(start, end - start);
+        if (IsActiveSetting(line, pattern)) {
+            changed += ';';
+            ++disabled;
+        }
+        changed += line;
+        start = end;
+    }
+    if (disabled == 0) return true;
+    DebugLog().PrintLine("%s: '%s' abgeschaltet (%d)", file, pattern.c_str(), disabled);
+    return ReplaceIniFile(file, changed);
 }
 
 }  // namespace
@@ -59,15 +159,34 @@ bool CheckForOldVersions()
     }
     DebugLog().PrintLine(" nicht gefunden.");
     if (GetTypeBusClass(info->CardType) != BusPcCard) return true;
-    char classKey[256], oldPcCard[256];
-    JoinPath(GetStringByID(2000), GetStringByID(2135), classKey, sizeof classKey);
-    JoinPath(classKey, GetStringByID(5533), oldPcCard, sizeof oldPcCard);
-    if (RegKeyExists(oldPcCard)) {
+    char oldPcCard[256];
+    if (OldPcCardKey(oldPcCard, sizeof oldPcCard) && RegKeyExists(oldPcCard)) {
         DebugLog().PrintLine("Alte PCMCIA-Installation");
         DebugLog().PrintLine("Clearreg aufrufen!");
         return false;
     }
     return true;
+}
+
+void RemoveOldInstallation()
+{
+    DebugLog().PrintLine("RemoveOldInstallation");
+    CControllerInfo* info = g_ControllerList;
+    if (!info) return;
+    char name[64] = "", driver[261] = "", iniFile[261], pcCardKey[256];
+    if (OldDriverOf(*info, name, sizeof name, driver, sizeof driver)) {
+        KillFile(driver);
+        if (JoinPath(GetWindowsDir(), GetStringByID(5534), iniFile, sizeof iniFile) &&
+            !DisableIniSetting(iniFile, "device", name))
+            DebugLog().PrintLine("Alter Treiber bleibt eingetragen: '%s'", name);
+    }
+    if (OldPcCardKey(pcCardKey, sizeof pcCardKey) && RegKeyExists(pcCardKey)) RegRemoveAllKeys(pcCardKey);
+    // What is left of the old driver is deleted by the clean-up program when the setup has ended
+    // (a file in use now); it works from the Windows directory, which always exists.
+    const char* files[] = {driver};
+    if (!WriteCleanUpList(GetWindowsDir(), GetSystemDir(), files, driver[0] ? 1 : 0))
+        DebugLog().PrintLine("_ZEVDEL.TXT nicht geschrieben");
+    StartClearDex(ClearOldInstallation, false);
 }
 
 bool CheckDriver()

@@ -5,6 +5,7 @@
 
 #include "app/services/firstpage.h"
 #include "app/services/msgbox.h"
+#include "app/services/outcome.h"
 #include "app/services/pump.h"
 #include "app/services/waitwindow.h"
 #include "infra/debugfile.h"
@@ -13,6 +14,7 @@
 #include "infra/msglookup.h"
 #include "infra/process.h"
 #include "infra/safeformat.h"
+#include "infra/systemerror.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
@@ -36,11 +38,10 @@ HWND OpenCheckWindow(HWND parent, int controllerIndex)
 
 // A stop that failed: logged; a time-out is also told to the user (the change waits for the
 // next restart of Windows).
-void ReportFailedStop(HWND parent, const char* logFormat, const char* service)
+void ReportFailedStop(HWND parent, const char* what, const char* service)
 {
-    int code = GetServiceLastError();
-    DebugLog().PrintLine(logFormat, service, code);
-    if (code != SvcTimeout) return;
+    LogServiceFailure(what, service);
+    if (GetServiceLastError() != SvcTimeout) return;
     SetWaitCursor(false);
     ShowWarning(parent, 1032);
 }
@@ -52,6 +53,7 @@ void ReportFailedStart(HWND parent, CControllerInfo& info, const char* driver)
     char text[1024];
     FormatMessageArgs(text, sizeof text, GetStringByID(1033), {driver});
     ShowWarning(parent, 1033, text);
+    NoteFailedStep();
     info.SetErrorID(3005);
     // The event viewer comes in front of the wizard; the next page must not force itself over it.
     // It is started from the system directory by its full path: a bare name would be looked for
@@ -88,14 +90,28 @@ bool BuildLoaderCommandLine(const CControllerInfo& info, char* line, size_t size
     return true;
 }
 
-// Runs the loader and waits for its end without pumping; its exit code, or the system's error
-// number when it cannot be started (never 0 then).
-DWORD RunLoader(const CControllerInfo& info)
+// How a run of the loader ended: its exit code, or, when it could not be started, the system's
+// error number of the start.
+struct LoaderRun {
+    bool started = false;
+    DWORD exitCode = 0;
+    DWORD startError = 0;
+    char program[261] = "";   // the loader's path, for the report of a start that failed
+};
+
+// Runs the loader and waits for its end without pumping.
+LoaderRun RunLoader(const CControllerInfo& info)
 {
+    LoaderRun run;
+    if (IsBlank(info.szInstallPath) ||
+        !JoinPath(info.szInstallPath, GetStringByID(5001), run.program, sizeof run.program))
+        CopyText(run.program, sizeof run.program, GetStringByID(5001));
     char line[kCommandLineSize];
     if (!BuildLoaderCommandLine(info, line, sizeof line)) {
         DebugLog().PrintLine("Loader command line not built: '%s'", info.szInstallPath);
-        return ERROR_BUFFER_OVERFLOW;
+        // Without an installation directory there is no loader to start.
+        run.startError = IsBlank(info.szInstallPath) ? ERROR_PATH_NOT_FOUND : ERROR_BUFFER_OVERFLOW;
+        return run;
     }
     DebugLog().PrintLine("%s", line);
     STARTUPINFOA startup = {};
@@ -104,14 +120,29 @@ DWORD RunLoader(const CControllerInfo& info)
     if (!CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
         DWORD error = GetLastError();
         DebugLog().PrintLine("Loader not started (error %lu)", error);
-        return error ? error : ERROR_FILE_NOT_FOUND;
+        run.startError = error ? error : ERROR_FILE_NOT_FOUND;
+        return run;
     }
     CloseHandle(process.hThread);  // only the process is waited for
     KernelHandle loader(process.hProcess);
     WaitForSingleObject(loader.Get(), INFINITE);
-    DWORD code = ERROR_INVALID_FUNCTION;
-    if (!GetExitCodeProcess(loader.Get(), &code)) code = GetLastError();
-    return code;
+    run.started = true;
+    run.exitCode = ERROR_INVALID_FUNCTION;
+    if (!GetExitCodeProcess(loader.Get(), &run.exitCode)) run.exitCode = GetLastError();
+    return run;
+}
+
+// The loader could not be started: the report in the state key is an old one (or none), so the
+// user is told what failed instead (message 1062 with the loader and the system's reason).
+void ReportLoaderNotStarted(HWND parent, const LoaderRun& run)
+{
+    char reason[256], text[1024];
+    SystemErrorLine(run.startError, reason, sizeof reason);
+    DebugLog().PrintLine("Ladeprogramm '%s' nicht gestartet (%lu): %s", run.program, run.startError, reason);
+    FormatMessageArgs(text, sizeof text, GetStringByID(1062), {run.program, reason});
+    SetWaitCursor(false);
+    ShowWarning(parent, 1062, text);
+    NoteFailedStep();
 }
 
 // The key where the loader leaves its state: the driver's own service key when the driver
@@ -131,7 +162,12 @@ void LoaderStateKey(const CControllerInfo& info, char* path, size_t size)
 // report text it left is shown.
 void LoadFirmware(HWND parent, CControllerInfo& info)
 {
-    DWORD exitCode = RunLoader(info);
+    LoaderRun run = RunLoader(info);
+    if (!run.started) {
+        ReportLoaderNotStarted(parent, run);
+        return;
+    }
+    DWORD exitCode = run.exitCode;
     char stateKey[256];
     LoaderStateKey(info, stateKey, sizeof stateKey);
     int state = 0;
@@ -145,6 +181,7 @@ void LoadFirmware(HWND parent, CControllerInfo& info)
     RegGetValue(stateKey, GetStringByID(2013), report);
     SetWaitCursor(false);
     ShowWarning(parent, 2013, report);
+    NoteFailedStep();
 }
 
 // The interrupt and I/O address the driver took, from the controller's parameter key.
@@ -209,11 +246,11 @@ void RestartDriver(HWND parent)
     const char* loadService = GetStringByID(2005);
     bool restart = true;
     if (ServiceGetState(loadService) == SERVICE_RUNNING && !ServiceStartStop(0, loadService)) {
-        ReportFailedStop(parent, "LoadService %s : %d", loadService);
+        ReportFailedStop(parent, "LoadService", loadService);
         restart = false;
     }
     if (restart && !ServiceStartStop(0, driver)) {
-        ReportFailedStop(parent, "Treiber %s : %d", driver);
+        ReportFailedStop(parent, "Treiber", driver);
         restart = false;
     }
     // A PC Card whose resources changed takes them at its next insertion, not here.

@@ -15,6 +15,7 @@ const size_t kPath = 256;   // key paths: 255 characters and the zero
 char g_WrittenKeys[kJournalSize][kPath];
 int g_WrittenCount;
 bool g_JournalFull;
+char g_FailedKey[kPath];  // the key that could not be created last since the reset
 
 bool IsNoted(const char* path)
 {
@@ -33,13 +34,42 @@ void NoteWrittenKey(const char* path)
     CopyText(g_WrittenKeys[g_WrittenCount++], kPath, path);
 }
 
+// A write goes on past a key that is not needed; the one that ends it is the last that failed.
+void NoteFailedKey(const char* parent, const char* name)
+{
+    g_FailedKey[0] = '\0';
+    // A key without a name (or one that does not fit) is told by its parent.
+    if (IsBlank(name) || !JoinPath(parent ? parent : "", name, g_FailedKey, sizeof g_FailedKey))
+        CopyText(g_FailedKey, sizeof g_FailedKey, parent ? parent : "");
+    if (!g_FailedKey[0]) CopyText(g_FailedKey, sizeof g_FailedKey, name ? name : "");
+}
+
+// The length of the longest leading part of path (ending before a backslash) that exists as a
+// key; 0 when none does.
+size_t ExistingAncestorLength(const char* path)
+{
+    char part[kPath];
+    CopyText(part, sizeof part, path);
+    for (;;) {
+        char* last = const_cast<char*>(FindLastBackslash(part));
+        if (!last) return 0;
+        *last = '\0';
+        if (RegKeyExists(part)) return static_cast<size_t>(last - part);
+    }
+}
+
 }  // namespace
 
 void ResetWrittenKeys()
 {
     g_WrittenCount = 0;
     g_JournalFull = false;
+    g_FailedKey[0] = '\0';
 }
+
+const char* FailedKey() { return g_FailedKey; }
+
+void ForgetFailedKey() { g_FailedKey[0] = '\0'; }
 
 int CountWrittenKeys() { return g_WrittenCount; }
 
@@ -55,15 +85,45 @@ bool CreateKeyBelow(const char* parent, const char* name, char* path, size_t siz
 {
     if (IsBlank(parent) || IsBlank(name) || !JoinPath(parent, name, path, size) || strlen(path) >= kPath) {
         DebugLog().PrintLine("Schl\xfcssel zu lang oder leer: '%s','%s'", parent ? parent : "", name ? name : "");
+        NoteFailedKey(parent, name);
         if (size > 0) path[0] = '\0';
         return false;
     }
     RegCreateSubkey(parent, name);
     if (!RegKeyExists(path)) {
         DebugLog().PrintLine("Schl\xfcssel nicht angelegt: '%s'", path);
+        NoteFailedKey(parent, name);
         return false;
     }
     NoteWrittenKey(path);
+    return true;
+}
+
+bool CreateKeyWithParents(const char* parent, const char* name, char* path, size_t size)
+{
+    if (IsBlank(parent) || IsBlank(name) || !JoinPath(parent, name, path, size) || strlen(path) >= kPath)
+        return CreateKeyBelow(parent, name, path, size);  // which refuses and logs it
+    if (RegKeyExists(parent)) return CreateKeyBelow(parent, name, path, size);
+    size_t existing = ExistingAncestorLength(path);
+    if (existing == 0) {
+        DebugLog().PrintLine("Schl\xfcssel ohne vorhandenen Elternschl\xfcssel: '%s'", path);
+        NoteFailedKey(parent, name);
+        return false;
+    }
+    char ancestor[kPath], whole[kPath];
+    CopyText(ancestor, sizeof ancestor, path);
+    ancestor[existing] = '\0';
+    CopyText(whole, sizeof whole, path);
+    DebugLog().PrintLine("Fehlende Elternschl\xfcssel von '%s' werden angelegt", path);
+    // The layer creates every missing key along a name that holds backslashes; the parents it
+    // created go into the journal beside the key.
+    char created[kPath];
+    if (!CreateKeyBelow(ancestor, whole + existing + 1, created, sizeof created)) return false;
+    for (char* cut = whole + existing + 1; (cut = strchr(cut, '\\')) != nullptr; ++cut) {
+        *cut = '\0';
+        NoteWrittenKey(whole);
+        *cut = '\\';
+    }
     return true;
 }
 

@@ -290,8 +290,10 @@ bool WriteControllerKey(CControllerInfo& info)
 bool WriteUninstallEntry(CControllerInfo& info)
 {
     char uninstallRoot[kPath], keyU[kPath], line[kLine];
+    // An older system may lack the uninstall list itself (Windows NT 3.51): it is made, as the
+    // key below it is.
     if (!JoinMessagePath(uninstallRoot, sizeof uninstallRoot, Msg(2085), 2095) ||
-        !CreateKeyBelow(uninstallRoot, Msg(2073), keyU, sizeof keyU))
+        !CreateKeyWithParents(uninstallRoot, Msg(2073), keyU, sizeof keyU))
         return false;
     WriteTextValue(keyU, Msg(2097), GetCtrlDisplayName(info.CardType));
     bool built = BuildCommandLine(line, info.szInstallPath, 5524, Msg(5508));
@@ -301,15 +303,19 @@ bool WriteUninstallEntry(CControllerInfo& info)
 
 // ------------------------------------------------------------------------- the steps around
 
-// Windows NT: key A is created below "SOFTWARE" (its path after the first backslash).
-bool CreateSoftwareKey(HWND parent, CControllerInfo& info)
+// Windows NT: the key "SOFTWARE" must be writable; the refusal is shown.
+bool IsSoftwareWritable(HWND parent)
 {
-    if (!RegIsKeyAccessible("SOFTWARE", nullptr)) {
-        char text[kLine];
-        FormatMessageArgs(text, sizeof text, Msg(1021), {"SOFTWARE"});
-        ShowWarning(parent, 1021, text);
-        return false;
-    }
+    if (RegIsKeyAccessible("SOFTWARE", nullptr)) return true;
+    char text[kLine];
+    FormatMessageArgs(text, sizeof text, Msg(1021), {"SOFTWARE"});
+    ShowWarning(parent, 1021, text);
+    return false;
+}
+
+// Windows NT: key A is created below "SOFTWARE" (its path after the first backslash).
+bool CreateSoftwareKey(CControllerInfo& info)
+{
     const char* backslash = strchr(info.RegSoft, '\\');
     char created[kPath];
     return backslash && CreateKeyBelow("SOFTWARE", backslash + 1, created, sizeof created);
@@ -336,10 +342,32 @@ void KillDriverIndex(CControllerInfo& info)
     KillFile(path);
 }
 
-BOOL FailAfterWrites(WriteWaitWindow& wait, const char* step)
+// The write stops at step: what it left behind goes to the log, and the user learns why it
+// stopped: the key that could not be created (message 1060; stepKey when the failure came
+// before any key was tried, a path that did not fit), or, for the services (stepKey null), that
+// the service manager did not create them (message 1055). The service error is then forgotten,
+// so that start-up does not show 1055 a second time.
+BOOL FailAfterWrites(HWND parent, WriteWaitWindow& wait, const char* step, const char* stepKey)
 {
     DebugLog().PrintLine("WriteBackCtrlInfo: %s", step);
     LogWrittenKeys("WriteBackCtrlInfo: bereits geschrieben:");
+    wait.Close();
+    const char* key = *FailedKey() ? FailedKey() : stepKey;
+    if (key) {
+        char text[kLine];
+        FormatMessageArgs(text, sizeof text, Msg(1060), {key});
+        ShowWarning(parent, 1060, text);
+    } else {
+        ShowWarningPrefixed(parent, 1055);
+    }
+    ForgetServiceLastError();
+    return FALSE;
+}
+
+// A write refused before anything was written: the refusal has been shown.
+BOOL RefuseWrite(WriteWaitWindow& wait, const char* step)
+{
+    DebugLog().PrintLine("WriteBackCtrlInfo: %s", step);
     wait.Close();
     return FALSE;
 }
@@ -386,20 +414,24 @@ BOOL WriteBackCtrlInfo(HWND parent)
     if (info.GetDriverKind() == CIniInfo::DriverWdm) KillVxdDriver(info);
     ResetWrittenKeys();
     WriteWaitWindow wait(parent);
-    if (!CheckRights(parent, TRUE)) return FailAfterWrites(wait, "keine Rechte");
-    if (IsWinNT() && !CreateSoftwareKey(parent, info)) return FailAfterWrites(wait, "Softwareschl\xfcssel");
+    if (!CheckRights(parent, TRUE)) return RefuseWrite(wait, "keine Rechte");
+    if (IsWinNT() && !IsSoftwareWritable(parent)) return RefuseWrite(wait, "Softwareschl\xfcssel");
+    if (IsWinNT() && !CreateSoftwareKey(info))
+        return FailAfterWrites(parent, wait, "Softwareschl\xfcssel", info.RegSoft);
     info.SetCurrentCardToCurCtrl(info.AktController);
 
     if (IsWinNT()) WriteSoftwareIdentity(info);
     WriteProgramGroup(info);
     WbWriteAutostart();
     WriteSoftwareSettings(info);
-    if (!WriteControllerKey(info)) return FailAfterWrites(wait, "Controllerschl\xfcssel");
-    if (!WriteUninstallEntry(info)) return FailAfterWrites(wait, "Uninstall-Schl\xfcssel");
+    // The keys before went on past a failure; from here on a failure ends the write and is told.
+    ForgetFailedKey();
+    if (!WriteControllerKey(info)) return FailAfterWrites(parent, wait, "Controllerschl\xfcssel", info.RegSoft);
+    if (!WriteUninstallEntry(info)) return FailAfterWrites(parent, wait, "Uninstall-Schl\xfcssel", Msg(2085));
 
     bool services = CreateServiceEntries() && CreateLoadServiceEntries();
     RegFlushKey(HKEY_LOCAL_MACHINE);
-    if (!services) return FailAfterWrites(wait, "Dienste");
+    if (!services) return FailAfterWrites(parent, wait, "Dienste", nullptr);
     KillDriverIndex(info);
     wait.Close();
     return TRUE;

@@ -18,6 +18,25 @@
 namespace {
 
 int g_ServiceError = SvcNoError;
+DWORD g_ServiceSystemError = ERROR_SUCCESS;  // the system's error number of the call that failed
+
+// A call of the service manager that failed: its system error number and text go to the log
+// (as "CreateService = <number>" and the text on the next line), and the number is kept beside
+// the service code.
+void NoteSystemError(const char* call)
+{
+    g_ServiceSystemError = GetLastError();
+    char text[256];
+    DebugLog().PrintLine("%s = %lu\n%s", call, g_ServiceSystemError,
+                         SystemErrorLine(g_ServiceSystemError, text, sizeof text));
+}
+
+// A wrapper that succeeded, or failed for a reason of its own: no system error to tell.
+void SetServiceError(int code)
+{
+    g_ServiceError = code;
+    if (code == SvcNoError) g_ServiceSystemError = ERROR_SUCCESS;
+}
 
 const DWORD kManagerAccess = SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE;
 const DWORD kServiceAccess = 0x10035;     // delete, start, stop, query status, query configuration
@@ -67,12 +86,14 @@ bool OpenManagerAndService(const char* name, ServiceHandle& manager, ServiceHand
 {
     manager = ServiceHandle(OpenManager());
     if (!manager) {
+        NoteSystemError("OpenSCManager");
         DebugLog().PrintLine("No Service manager");
         g_ServiceError = SvcNoManager;
         return false;
     }
     service = ServiceHandle(OpenServiceA(manager.Get(), name, kServiceAccess));
     if (!service) {
+        NoteSystemError("OpenService");
         g_ServiceError = SvcMissing;
         return false;
     }
@@ -87,7 +108,21 @@ int GetServiceLastError()
     return g_ServiceError;
 }
 
-void ForgetServiceLastError() { g_ServiceError = SvcNoError; }
+DWORD GetServiceLastSystemError() { return g_ServiceSystemError; }
+
+void ForgetServiceLastError() { SetServiceError(SvcNoError); }
+
+void LogServiceFailure(const char* what, const char* name)
+{
+    int code = GetServiceLastError();
+    if (g_ServiceSystemError == ERROR_SUCCESS) {
+        DebugLog().PrintLine("%s %s : %d", what, name ? name : "", code);
+        return;
+    }
+    char text[256];
+    DebugLog().PrintLine("%s %s : %d (Systemfehler %lu: %s)", what, name ? name : "", code, g_ServiceSystemError,
+                         SystemErrorLine(g_ServiceSystemError, text, sizeof text));
+}
 
 BOOL ServiceInstall(const char* name, const char* displayName, DWORD startType, DWORD serviceType,
                     const char* binaryPath, const char* loadOrderGroup, const char* dependencies)
@@ -98,6 +133,7 @@ BOOL ServiceInstall(const char* name, const char* displayName, DWORD startType, 
                          dependencies ? dependencies : "");
     ServiceHandle manager(OpenManager());
     if (!manager) {
+        NoteSystemError("OpenSCManager");
         DebugLog().PrintLine("No Service manager");
         g_ServiceError = SvcNoManager;
         return FALSE;
@@ -105,7 +141,7 @@ BOOL ServiceInstall(const char* name, const char* displayName, DWORD startType, 
     ServiceHandle existing(OpenServiceA(manager.Get(), name, SERVICE_QUERY_CONFIG));
     if (existing) {
         DebugLog().PrintLine("already installed");
-        g_ServiceError = SvcNoError;
+        SetServiceError(SvcNoError);
         return TRUE;
     }
     // Created through the wide form: Wine's CreateServiceA stores a dependency list with a stray
@@ -114,22 +150,21 @@ BOOL ServiceInstall(const char* name, const char* displayName, DWORD startType, 
         wideDependencies(dependencies, true);
     if (!wideName.Ok() || !wideDisplay.Ok() || !widePath.Ok() || !wideGroup.Ok() || !wideDependencies.Ok()) {
         DebugLog().PrintLine("Service not created");
-        g_ServiceError = SvcMissing;
+        SetServiceError(SvcMissing);
+        g_ServiceSystemError = ERROR_INVALID_PARAMETER;
         return FALSE;
     }
     ServiceHandle created(CreateServiceW(manager.Get(), wideName.Get(), wideDisplay.Get(), kCreateAccess, serviceType,
                                     startType, SERVICE_ERROR_NORMAL, widePath.Get(), wideGroup.Get(), nullptr,
                                     wideDependencies.Get(), nullptr, nullptr));
     if (!created) {
-        DWORD error = GetLastError();
-        char text[256];
-        DebugLog().PrintLine("CreateService = %d\n%s", static_cast<int>(error), SystemErrorText(error, text, sizeof text));
+        NoteSystemError("CreateService");
         DebugLog().PrintLine("Service not created");
         g_ServiceError = SvcMissing;
         return FALSE;
     }
     DebugLog().PrintLine("Service created");
-    g_ServiceError = SvcNoError;
+    SetServiceError(SvcNoError);
     return TRUE;
 }
 
@@ -140,12 +175,13 @@ DWORD ServiceGetState(const char* name)
     if (!OpenManagerAndService(name, manager, service)) return 0;
     SERVICE_STATUS status = {};
     if (!QueryServiceStatus(service.Get(), &status)) {
+        NoteSystemError("QueryServiceStatus");
         DebugLog().PrintLine("Service no query");
         g_ServiceError = SvcNoQuery;
         return 0;
     }
     DebugLog().PrintLine("Service state %d", static_cast<int>(status.dwCurrentState));
-    g_ServiceError = SvcNoError;
+    SetServiceError(SvcNoError);
     return status.dwCurrentState;
 }
 
@@ -158,7 +194,10 @@ BOOL ServiceStartStop(int start, const char* name)
     if (start) {
         DebugLog().Print("Start ? ");
         if (!StartServiceA(service.Get(), 0, nullptr)) {
+            DWORD error = GetLastError();
             DebugLog().PrintLine("FALSE");
+            SetLastError(error);
+            NoteSystemError("StartService");
             g_ServiceError = SvcStartFailed;
             return FALSE;
         }
@@ -167,6 +206,7 @@ BOOL ServiceStartStop(int start, const char* name)
         DebugLog().Print("Stop ? ");
         SERVICE_STATUS status = {};
         if (!ControlService(service.Get(), SERVICE_CONTROL_STOP, &status)) {
+            DWORD error = GetLastError();
             service.Reset();
             manager.Reset();
             if (ServiceGetState(name) == SERVICE_STOPPED) {
@@ -174,6 +214,8 @@ BOOL ServiceStartStop(int start, const char* name)
                 return TRUE;
             }
             DebugLog().PrintLine("FALSE");
+            SetLastError(error);
+            NoteSystemError("ControlService");
             g_ServiceError = SvcMissing;
             return FALSE;
         }
@@ -184,6 +226,7 @@ BOOL ServiceStartStop(int start, const char* name)
     while (state != SERVICE_STOPPED && state != SERVICE_RUNNING) {
         SERVICE_STATUS status = {};
         if (!QueryServiceStatus(service.Get(), &status)) {
+            NoteSystemError("QueryServiceStatus");
             g_ServiceError = SvcNoQuery;
             DebugLog().PrintLine("\nService no query");
             return FALSE;
@@ -195,11 +238,12 @@ BOOL ServiceStartStop(int start, const char* name)
     }
     if (counter != 0) {
         DebugLog().PrintLine("TRUE");
-        g_ServiceError = SvcNoError;
+        SetServiceError(SvcNoError);
         return TRUE;
     }
     DebugLog().PrintLine("\nTimeout");
-    g_ServiceError = SvcTimeout;
+    SetServiceError(SvcTimeout);
+    g_ServiceSystemError = ERROR_SERVICE_REQUEST_TIMEOUT;
     return FALSE;
 }
 
@@ -216,12 +260,13 @@ BOOL ServiceDelete(const char* name)
         return FALSE;
     }
     if (!DeleteService(service.Get())) {
+        NoteSystemError("DeleteService");
         DebugLog().PrintLine("Service not deleted");
         g_ServiceError = SvcNotDeleted;
         return FALSE;
     }
     DebugLog().PrintLine("Service deleted");
-    g_ServiceError = SvcNoError;
+    SetServiceError(SvcNoError);
     return TRUE;
 }
 
@@ -315,10 +360,11 @@ bool WritePcCardAdapter(CControllerInfo& info, const char* name)
     WriteNumberValue(keyP1, Msg(2070), active ? 32 : 8);
     WriteNumberValue(keyP1, Msg(2071), 1);
 
+    // A system whose PC Card service has no database yet gets one for the names.
     char pcmcia[kPath], database[kPath], keyD[kPath];
     if (!JoinMessagePath(pcmcia, sizeof pcmcia, Msg(2000), 2071) ||
         !JoinMessagePath(database, sizeof database, pcmcia, 2072) ||
-        !CreateKeyBelow(database, Msg(2073), keyD, sizeof keyD))
+        !CreateKeyWithParents(database, Msg(2073), keyD, sizeof keyD))
         return false;
     const unsigned activeNames[3] = {2074, 2075, 2076}, passiveNames[1] = {2077};
     const unsigned* cardNames = active ? activeNames : passiveNames;

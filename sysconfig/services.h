@@ -17,6 +17,12 @@ BOOL ServiceDelete(const char* name);
 DWORD ServiceGetState(const char* name);
 BOOL ServiceStartStop(int start, const char* name);
 int GetServiceLastError();
+// The system's error number (GetLastError) of the service manager's call behind the last failed
+// wrapper; 0 when the wrapper succeeded or failed without a system error.
+DWORD GetServiceLastSystemError();
+// Logs "<what> <name> : <service code>" and, when there is one, the system's error number and
+// text beside it: the line of a caller whose service step failed.
+void LogServiceFailure(const char* what, const char* name);
 // Sets the code back to no error: for a caller to whom a missing service is no error of the run
 // (the load service that a first installation has not made yet), so that the code does not later
 // read as a service that could not be set up.

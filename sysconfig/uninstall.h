@@ -7,6 +7,10 @@
 enum ClearDexRun { ClearAfterInstall = 0, ClearAfterChange = 1, ClearOldInstallation = 3, ClearRestore = 4, ClearAll = 5 };
 
 bool WriteUninstallList(bool allFiles);
+// A list of its own for the clean-up program, into listDir: line 1 firstLine (the directory the
+// program may delete from), then the count files. False, with no list left, when a line does not
+// fit or the file cannot be written.
+bool WriteCleanUpList(const char* listDir, const char* firstLine, const char* const* files, int count);
 void StartClearDex(int kind, bool inInstallDir);
 bool IsUninstallDirUsable();
 // The path that the clean-up program is copied to: "clear.dex " (with its final blank) in the

@@ -5,6 +5,8 @@
 #include "infra/handle.h"
 #include "infra/msgboxseam.h"
 #include "infra/msglookup.h"
+#include "infra/safeformat.h"
+#include "infra/systemerror.h"
 #include "infra/textutil.h"
 
 namespace {
@@ -145,6 +147,13 @@ bool OfferRestart(HWND owner)
     if (ShowNumberedBox(owner, kRestartOfferMessage, shown, GetStringByID(506), kMbYesNo | kMbIconQuestion) != kIdYes)
         return false;
     if (IsWinNT()) EnableShutdownPrivilege();
-    g_Restart(EWX_REBOOT);
-    return true;
+    if (g_Restart(EWX_REBOOT)) return true;
+    // Refused (on Windows NT without the shutdown privilege): the user restarts Windows himself.
+    DWORD error = GetLastError();
+    char reason[256], text[kCombined];
+    SystemErrorLine(error, reason, sizeof reason);
+    DebugLog().PrintLine("ExitWindowsEx (%lu): %s", error, reason);
+    FormatMessageArgs(text, sizeof text, GetStringByID(1061), {reason});
+    ShowWarning(owner, 1061, text);
+    return false;
 }

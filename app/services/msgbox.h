@@ -18,7 +18,8 @@ int AskYesNoTitled(HWND owner, int number, const char* text = nullptr);
 int AskPrefixed(HWND owner, int number, const char* text, BOOL errorStyle);
 // Whether to cancel the setup; the text depends on the program mode; No is the default.
 int AskCancelSetup(HWND owner);
-// Asks whether to restart Windows and requests the restart on Yes; true when requested.
+// Asks whether to restart Windows and requests the restart on Yes; true when the system took
+// the request. A refused request is told (message 1061 with the system's reason): false.
 bool OfferRestart(HWND owner);
 
 // The number of the message shown as the restart offer (its text: 2119, 37, 1028).

@@ -8,6 +8,7 @@
 #include "app/pagedata.h"
 #include "app/res/resource.h"
 #include "app/services/msgbox.h"
+#include "app/services/outcome.h"
 #include "app/unattended/exitcodes.h"
 #include "app/unattended/pagepictures.h"
 #include "infra/debugfile.h"
@@ -540,8 +541,10 @@ int UnattendedExitCode(bool startedUp, int result)
     else if (!startedUp) code = kExitRefusedAtStartUp;
     else if (g_Answer.ended && g_Answer.endCode) code = g_Answer.endCode;
     else if (g_Answer.cancelledByFile || result == IDC_BACK) code = kExitCancelled;
+    else if (result == IDOK && HadFailedStep()) code = kExitActionFailed;
     else if (result == IDOK) code = g_Answer.restartOffered ? kExitRestartNeeded : kExitDone;
     else if (g_Answer.unanswered) code = kExitQuestionUnanswered;
+    else if (WasRefused()) code = kExitRefusedAtStartUp;
     else code = kExitActionFailed;
     for (size_t i = 0; i < g_Answer.used.size(); ++i) {
         if (g_Answer.used[i]) continue;
@@ -567,4 +570,5 @@ void StopUnattendedRun()
     g_Record = RecordRun();
     g_Pictures = Pictures();
     g_Switches = Switches();
+    ForgetOutcome();
 }

@@ -23,6 +23,7 @@
 #include "support/regscratch.h"
 #include "support/scriptedpages.h"
 #include "support/testutil.h"
+#include "support/waitwindowtexts.h"
 
 using zevtest::ControllerMachine;
 using zevtest::EditText;
@@ -38,6 +39,15 @@ using zevtest::StaticText;
 using zevtest::Win9xIni;
 
 namespace {
+
+// A message with its one number filled in, as the program formats it.
+std::string Filled(const std::string& text, int number)
+{
+    std::string out = text;
+    size_t at = out.find("%d");
+    if (at != std::string::npos) out.replace(at, 2, std::to_string(number));
+    return out;
+}
 
 bool IsWin9xId(int osId) { return osId >= Win95 && osId <= Win98; }
 
@@ -578,7 +588,13 @@ TEST(InstallPathPage, ADisabledControllerIsLookedForAgain)
         for (int page : c.shownPages) pages.Expect(page, page == IDD_CONTROLLER_INFO ? 1 : c.result);
         ScriptedUser user;
         if (c.box) user.Answer(kIdNo);
+        zevtest::WaitWindowTexts waits;
         EXPECT_EQ(c.result, InstallPath(nullptr, 1));
+        // While the controllers are looked for again, the wait window names the controller.
+        if (c.detectedAgain)
+            EXPECT_EQ(std::vector<std::string>{Filled(Message(67), 1)}, waits.Texts());
+        else
+            EXPECT_TRUE(waits.Texts().empty());
         EXPECT_EQ(c.shownPages, pages.TemplateNumbers());
         EXPECT_EQ(c.errorAfter, info.GetErrorID());
         EXPECT_EQ(0, info.AktController);

@@ -70,6 +70,40 @@ TEST(InstallPath, AccessDeniedOfTheWritabilityTestShowsMessage1009)
     EXPECT_EQ(std::string(GetStringByID(1009)), user.Boxes()[0].text);
 }
 
+// An existing directory is tested itself, not the current directory of its drive: Z:\sys\class
+// cannot be written while Z:\tmp, the drive's current directory here, can.
+TEST(InstallPath, AnExistingDirectoryThatCannotBeWrittenIsRefusedWhereverItsDrivesCurrentDirectoryIs)
+{
+    if (GetFileAttributesA("Z:\\sys\\class") == INVALID_FILE_ATTRIBUTES ||
+        GetFileAttributesA("Z:\\tmp") == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "no Z:\\sys\\class or Z:\\tmp";
+    TestMedium medium(WinNT40);
+    SetCurrentProgramMode(InstallMode);
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(sizeof previous, previous);
+    SetCurrentDirectoryA("Z:\\tmp");
+    ScriptedUser user;
+    user.Answer(kIdOk);
+    bool valid = IsPathValid(nullptr, "Z:\\sys\\class");
+    // A directory that can be written passes, and keeps nothing of the test.
+    ScratchDir writable;
+    bool writableValid = IsPathValid(nullptr, writable.Path().c_str());
+    SetCurrentDirectoryA(previous);
+    EXPECT_FALSE(valid);
+    ASSERT_EQ(1u, user.Boxes().size());
+    EXPECT_EQ(std::string(GetStringByID(1009)), user.Boxes()[0].text);
+    EXPECT_TRUE(writableValid);
+    EXPECT_TRUE(zevtest::FilesIn(writable.Path()).empty());
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((writable.Path() + "*").c_str(), &found);
+    int entries = 0;
+    if (search != INVALID_HANDLE_VALUE) {
+        do ++entries; while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    EXPECT_EQ(2, entries) << "the test directory was left";  // "." and ".."
+}
+
 TEST(InstallPath, APathLongerThan260CharactersIsRefusedNotCut)
 {
     // Cut to 260 characters the path would name a directory that can be created: the

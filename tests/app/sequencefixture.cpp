@@ -8,6 +8,7 @@
 #include "app/res/resource.h"
 #include "app/unattended/unattended.h"
 #include "infra/environment.h"
+#include "infra/filecopy.h"
 #include "model/controllerinfo.h"
 #include "support/scriptedpages.h"
 #include "support/testutil.h"
@@ -65,6 +66,26 @@ private:
         return TRUE;
     }
 };
+
+// Nor does the driver of a passive controller go into the prefix's drivers folder (the copy
+// step, which the script answers like a page, copied no variant to take it from): the driver's
+// copy stands in, and succeeds unless a case says otherwise.
+class DriverCopierStandIn {
+public:
+    DriverCopierStandIn() { SetDriverCopier(&Copy); }
+    ~DriverCopierStandIn()
+    {
+        SetDriverCopier(nullptr);
+        s_Result = true;
+    }
+    DriverCopierStandIn(const DriverCopierStandIn&) = delete;
+    DriverCopierStandIn& operator=(const DriverCopierStandIn&) = delete;
+    static bool s_Result;
+
+private:
+    static bool Copy() { return s_Result; }
+};
+bool DriverCopierStandIn::s_Result = true;
 
 // Nor does it leave a program group in the prefix: the group's own tests run in prefixes of
 // their own.
@@ -161,6 +182,7 @@ void RunInMachine(const SequenceCase& c, const std::function<int()>& drive,
 {
     SCOPED_TRACE(c.what);
     ConfigurationWriterStandIn writer;
+    DriverCopierStandIn driverCopier;
     ProgramGroupMakerStandIn groupMaker;
     InstallDirRemoved installDir;
     ControllerMachine machine(c.machine.osId, c.machine.setupIni, c.machine.slots);
@@ -189,6 +211,8 @@ int CountCopy(HWND, const CObjEntry*, bool)
 }  // namespace
 
 int EntriesCopiedInThisCase() { return g_EntriesCopied; }
+
+void FailDriverCopyInThisCase() { DriverCopierStandIn::s_Result = false; }
 
 void RunAnsweredCase(const SequenceCase& c, const AnswerFile& answers, const std::function<int()>& run,
                      const std::function<void(ControllerMachine&)>& setUp,

@@ -69,6 +69,8 @@ int EntriesCopiedInThisCase();
 // In the setUp of a case: the program group cannot be made and the user chose not to go on, so
 // AddProgramGroups fails.
 void FailProgramGroupInThisCase();
+// In the setUp of a case: the driver of the passive controller's protocol cannot be copied.
+void FailDriverCopyInThisCase();
 
 ::testing::AssertionResult LoggedInOrder(const std::string& log, const std::vector<std::string>& lineStarts);
 ::testing::AssertionResult NotLogged(const std::string& log, const std::vector<std::string>& parts);

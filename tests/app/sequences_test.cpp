@@ -125,6 +125,23 @@ TEST(InstallSequence, AProgramGroupTheUserStoppedAtEndsTheSequenceBeforeTheConfi
         [](ControllerMachine&) { EXPECT_NE(SvcMissing, GetServiceLastError()); });
 }
 
+// The driver of the new protocol cannot be installed (a passive card): the user is told
+// (message 1027) and the configuration is not written, so the controller keeps the protocol its
+// driver speaks.
+TEST(InstallSequence, ADriverThatCannotBeCopiedEndsTheSequenceBeforeTheConfiguration)
+{
+    SequenceCase c = {
+        "NT 4.0, passive card configured, its new driver not copied",
+        {WinNT40, NtIni("KORVOpci"), Slot(0, 27), 1, KonfigMode},
+        {{IDD_PROTOCOL3, 1, [](PageData&) { SetPageRadio(IDC_RADIO_OPTION_FIRST + 1); }}},
+        {{{1027}, false, kIdOk}},
+        2,
+        {"CopyDriver", "A file could not be copied."},
+        {"WriteBackCtrlInfo", "* ShowControllerInfo() *"},
+    };
+    RunCase(c, RunInstallSequence, [](ControllerMachine&) { FailDriverCopyInThisCase(); });
+}
+
 TEST(InstallSequence, WhichPagesAMachineShows)
 {
     const std::string usa = "AddInfo0=2\r\n";  // the protocol list NI1, 5ESS, DSS1
@@ -147,10 +164,9 @@ TEST(InstallSequence, WhichPagesAMachineShows)
          {{IDD_PROTOCOL3, 1, kNoAct}, {IDD_CONTROLLER_INFO, 1, kNoAct}},
          {},
          1,
-         // The passive card's driver variant is installed (its source is not in the install
-         // directory of this machine, so the copy itself fails).
-         {"CopyDriver", "Quelle: ", "Ziel: ", "CopyDriver Fehler", "WriteBackCtrlInfo()",
-          "* ShowControllerReport() *"},
+         // The passive card's driver variant is installed (by the stand-in of the copy: this
+         // machine's install directory holds no variant), then the configuration written.
+         {"CopyDriver", "WriteBackCtrlInfo()", "* ShowControllerReport() *"},
          {"ShowCopyDialog"}},
         {"NT 4.0 with no controller: no mode page; an ISA card asks for its I/O address and interrupt",
          {WinNT40, NtIni("R3at"), "", 0, InstallMode},
@@ -451,7 +467,7 @@ TEST(InstallSequence, APageWhoseDialogCannotBeCreatedEndsTheSequenceWithMinus1) 
 TEST(InstallSequence, AFailedClosingActionEndsTheSequenceAndNoLaterActionRuns)
 {
     // The install directory cannot be created: a file of that name came in the way after the
-    // path was accepted.
+    // path was accepted. The user is told (message 1031).
     Act putAFileInTheWay = [](PageData&) { zevtest::WriteFile(ScratchInstallDir(), "in the way"); };
     SequenceCase c = {"a file in the way of the install directory",
                       NtInstallNothingInstalled(),
@@ -460,9 +476,9 @@ TEST(InstallSequence, AFailedClosingActionEndsTheSequenceAndNoLaterActionRuns)
                        {IDD_CONTROLLER, 1, kNoAct},
                        {IDD_INSTALL_PATH, 1, EnterScratchInstallDir},
                        {IDD_PROTOCOL3, 1, putAFileInTheWay}},
-                      {},
+                      {{{1031}, false, kIdOk}},
                       2,
-                      {"Create : " + ScratchInstallDir()},
+                      {"Create : " + ScratchInstallDir(), "Verzeichnis '" + ScratchInstallDir() + "' nicht angelegt"},
                       {"* InstallFiles() *", "ShowCopyDialog", "AddProgramGroups", "CopyDriver", "WriteBackCtrlInfo",
                        "* ShowControllerInfo() *"}};
     RunCase(c, RunInstallSequence);

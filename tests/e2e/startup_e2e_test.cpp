@@ -206,10 +206,10 @@ TEST(Refusals, OldInstallationOffersTheCleanUp)
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(static_cast<DWORD>(-1), run.exitCode);
         EXPECT_EQ((std::vector<std::string>{scenario.Message(1014), scenario.Message(1016)}), run.boxes);
-        // Yes starts the clean-up program for an old installation (run kind 3, and the log's
-        // switch). No software of this generation is installed, so there is no install
-        // directory: the copy goes into the Windows directory.
-        std::string cleanUp = "\ncommand line: '" + Scenario::WindowsDir() + "\\clear.dex  -Delete -log'\n";
+        // Yes starts the clean-up program for an old installation (run kind 3 with the list of
+        // what the old installation left, and the log's switch), from the Windows directory,
+        // where its list is.
+        std::string cleanUp = "\ncommand line: '" + Scenario::WindowsDir() + "\\clear.dex  -list -Delete -log'\n";
         EXPECT_EQ(c.cleanUp, Has(run.log, cleanUp)) << run.log;
         EXPECT_FALSE(Has(run.log, "CheckDriver()")) << run.log;  // start-up ended there
     }

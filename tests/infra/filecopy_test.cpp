@@ -348,6 +348,42 @@ std::string TemporaryIn(const std::string& folder, const std::vector<std::string
     return "";
 }
 
+// Each part of path is a name of the DOS form: at most eight characters, a dot and at most
+// three, none of them a blank.
+bool IsShortPath(const std::string& path)
+{
+    size_t start = path.size() > 2 && path[1] == ':' ? 3 : 0;
+    while (start < path.size()) {
+        size_t end = path.find('\\', start);
+        std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        size_t dot = part.find('.');
+        std::string name = part.substr(0, dot), extension = dot == std::string::npos ? "" : part.substr(dot + 1);
+        if (name.empty() || name.size() > 8 || extension.size() > 3 || extension.find('.') != std::string::npos ||
+            part.find(' ') != std::string::npos)
+            return false;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string LongPathOf(const std::string& path)
+{
+    char full[MAX_PATH] = "";
+    DWORD n = GetLongPathNameA(path.c_str(), full, sizeof full);
+    return n > 0 && n < sizeof full ? full : "";
+}
+
+// The lines of the restart rename file's [Rename] section, "target=source", in order.
+std::vector<std::string> RenameLines(const std::string& renameFile)
+{
+    std::vector<char> section(32768, '\0');
+    GetPrivateProfileSectionA("Rename", section.data(), static_cast<DWORD>(section.size()), renameFile.c_str());
+    std::vector<std::string> lines;
+    for (const char* line = section.data(); *line; line += strlen(line) + 1) lines.push_back(line);
+    return lines;
+}
+
 TEST_F(CopyEngine, ViaTemporaryOnTheWindows95FamilyRecordsTheRenameAndLeavesTheTarget)
 {
     UseSystem(Win98);
@@ -363,12 +399,81 @@ TEST_F(CopyEngine, ViaTemporaryOnTheWindows95FamilyRecordsTheRenameAndLeavesTheT
     EXPECT_EQ("the new version of the library", ReadFile(temporary));
     EXPECT_EQ(DWORD(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY), GetFileAttributesA(temporary.c_str()));
     EXPECT_TRUE(Logged("Temp-File: '" + temporary + "'"));
-    char recorded[MAX_PATH] = "";
-    GetPrivateProfileStringA("Rename", Target("capi.dll").c_str(), "", recorded, sizeof recorded,
-                             (windows + "\\wininit.ini").c_str());
-    EXPECT_EQ(temporary, recorded);
+    // wininit runs before Windows knows long names (the scratch folder's name is one): the line
+    // holds the short names of both paths.
+    std::vector<std::string> lines = RenameLines(windows + "\\wininit.ini");
+    ASSERT_EQ(1u, lines.size());
+    std::string recordedTarget = lines[0].substr(0, lines[0].find('='));
+    std::string recordedSource = lines[0].substr(lines[0].find('=') + 1);
+    EXPECT_TRUE(IsShortPath(recordedTarget)) << recordedTarget;
+    EXPECT_TRUE(IsShortPath(recordedSource)) << recordedSource;
+    EXPECT_EQ(CompareNoCase(LongPathOf(recordedTarget).c_str(), Target("capi.dll").c_str()), 0) << recordedTarget;
+    EXPECT_EQ(CompareNoCase(LongPathOf(recordedSource).c_str(), temporary.c_str()), 0) << recordedSource;
     EXPECT_FALSE(PathExists(system + "\\wininit.ini"));
     SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A target in use that no one may read now, whose entry asks for a backup (zevcapi.ini of the
+// demo medium): the copy goes on, and the backup is made when the target is replaced, in the
+// same restart: the target becomes the backup first, then the new file the target.
+TEST_F(CopyEngine, ATargetHeldAgainstReadingIsBackedUpWhenItIsReplaced)
+{
+    for (int osId : {WinNT40, Win98}) {
+        SCOPED_TRACE(osId);
+        PendingRenamesKept kept;
+        UseSystem(osId);
+        DeleteFileA((windows + "\\wininit.ini").c_str());
+        WriteFile(medium + "zevcapi.ini", "the new settings");
+        WriteFile(Target("zevcapi.ini"), "the settings in use");
+        DeleteFileA(Target("zevcapi.zev").c_str());
+        HANDLE inUse = CreateFileA(Target("zevcapi.ini").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, inUse);
+        CObjEntry entry = MakeEntry("zevcapi.ini", "zevcapi.ini", Backup());
+        size_t pendingBefore = PendingRenames().size();
+        EXPECT_EQ(CopyDone, CopyFileEx(nullptr, &entry, true));
+        CloseHandle(inUse);
+        EXPECT_EQ("the settings in use", ReadFile(Target("zevcapi.ini")));
+        std::string temporary = TemporaryIn(target, {"zevcapi.ini"});
+        ASSERT_FALSE(temporary.empty());
+        EXPECT_TRUE(Logged("Backup '" + Target("zevcapi.zev") + "' at the restart"));
+        if (osId == WinNT40) {
+            std::vector<std::string> pending = PendingRenames();
+            ASSERT_EQ(pendingBefore + 4, pending.size());
+            EXPECT_EQ((std::vector<std::string>{"\\??\\" + Target("zevcapi.ini"), "!\\??\\" + Target("zevcapi.zev"),
+                                                "\\??\\" + temporary, "!\\??\\" + Target("zevcapi.ini")}),
+                      std::vector<std::string>(pending.end() - 4, pending.end()));
+        } else {
+            std::vector<std::string> lines = RenameLines(windows + "\\wininit.ini");
+            ASSERT_EQ(2u, lines.size());
+            // The backup does not exist yet: its directory by its short name, its own name kept.
+            std::string backupTarget = lines[0].substr(0, lines[0].find('='));
+            std::string backupSource = lines[0].substr(lines[0].find('=') + 1);
+            std::string newTarget = lines[1].substr(0, lines[1].find('='));
+            std::string newSource = lines[1].substr(lines[1].find('=') + 1);
+            EXPECT_EQ(backupSource, newTarget);
+            EXPECT_EQ(CompareNoCase(LongPathOf(newTarget).c_str(), Target("zevcapi.ini").c_str()), 0) << newTarget;
+            EXPECT_EQ(CompareNoCase(LongPathOf(newSource).c_str(), temporary.c_str()), 0) << newSource;
+            EXPECT_TRUE(IsShortPath(backupTarget) && IsShortPath(newTarget) && IsShortPath(newSource)) << lines[0];
+            EXPECT_EQ("zevcapi.zev", backupTarget.substr(backupTarget.rfind('\\') + 1));
+            EXPECT_EQ(newTarget.substr(0, newTarget.rfind('\\')), backupTarget.substr(0, backupTarget.rfind('\\')));
+        }
+        DeleteFileA(temporary.c_str());
+    }
+}
+
+// A backup that fails for another reason than a target held against reading stops the copy even
+// through a temporary file: replaced at the restart, the old file would be lost.
+TEST_F(CopyEngine, ABackupThatCannotBeMadeStopsTheCopyThroughATemporaryFileToo)
+{
+    PendingRenamesKept kept;
+    WriteFile(medium + "capi.dll", "new");
+    WriteFile(Target("CAPI.DLL"), "installed before");
+    ASSERT_TRUE(CreateDirectoryA(Target("CAPI.zev").c_str(), nullptr));
+    CObjEntry entry = MakeEntry("capi.dll", "CAPI.DLL", Backup());
+    size_t pendingBefore = PendingRenames().size();
+    EXPECT_EQ(CopyFailed, CopyFileEx(nullptr, &entry, true));
+    EXPECT_EQ(pendingBefore, PendingRenames().size());
+    EXPECT_EQ((std::vector<std::string>{"CAPI.DLL", "CAPI.zev"}), NamesIn(target));
 }
 
 TEST_F(CopyEngine, ViaTemporaryOnWindowsNtAsksForTheMoveAtTheRestart)
@@ -708,10 +813,14 @@ TEST_F(DriverCopy, FilesInUseInAConfigurationChangeReplaceTheDriverAtTheRestart)
             EXPECT_EQ("!\\??\\" + driver, pending.back());
             EXPECT_TRUE(Logged("-------\n"));
         } else {
-            char recorded[MAX_PATH] = "";
-            GetPrivateProfileStringA("Rename", driver.c_str(), "", recorded, sizeof recorded,
-                                     (windows + "\\wininit.ini").c_str());
-            EXPECT_EQ(temporary, recorded);
+            // By short names, as wininit needs them.
+            std::vector<std::string> lines = RenameLines(windows + "\\wininit.ini");
+            ASSERT_EQ(1u, lines.size());
+            std::string recordedTarget = lines[0].substr(0, lines[0].find('='));
+            std::string recordedSource = lines[0].substr(lines[0].find('=') + 1);
+            EXPECT_TRUE(IsShortPath(recordedTarget) && IsShortPath(recordedSource)) << lines[0];
+            EXPECT_EQ(0, CompareNoCase(LongPathOf(recordedTarget).c_str(), driver.c_str())) << lines[0];
+            EXPECT_EQ(0, CompareNoCase(LongPathOf(recordedSource).c_str(), temporary.c_str())) << lines[0];
         }
         EXPECT_TRUE(Logged("CopyDriver OK\n"));
     }

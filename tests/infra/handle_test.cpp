@@ -106,4 +106,18 @@ TEST(SystemErrorText, TheSystemsTextCutToItsBufferOrEmpty)
     EXPECT_STREQ("", SystemErrorText(0xE0FFFFFF, none, sizeof none));  // no text for that number
 }
 
+// The one line a box or the log shows: the text without its line break, the number itself when
+// the system has none.
+TEST(SystemErrorText, AsOneLineWithoutItsBreakOrTheNumber)
+{
+    char text[256], expected[256];
+    SystemErrorText(ERROR_SHARING_VIOLATION, expected, sizeof expected);
+    CutTrailingLineBreaks(expected);
+    EXPECT_STREQ(expected, SystemErrorLine(ERROR_SHARING_VIOLATION, text, sizeof text));
+    EXPECT_EQ(nullptr, strchr(text, '\n'));
+    EXPECT_STREQ("3774873599", SystemErrorLine(0xE0FFFFFF, text, sizeof text));
+    char small[4];
+    EXPECT_LT(strlen(SystemErrorLine(0xE0FFFFFF, small, sizeof small)), sizeof small);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "infra/environment.h"
 #include "infra/msglookup.h"
@@ -12,6 +13,7 @@
 #include "scratchresmap.h"
 #include "support/regscratch.h"
 #include "support/testmedium.h"
+#include "support/testutil.h"
 
 using zevtest::ScratchDir;
 using zevtest::TestMedium;
@@ -102,6 +104,49 @@ TEST(OldVersions, OldPcCardInstallationOnWindows95)
     zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, oldKey);
     EXPECT_FALSE(CheckForOldVersions());
     EXPECT_TRUE(medium.Log().Contains("Alte PCMCIA-Installation"));
+    zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, oldKey);
+}
+
+// Yes to removing the older software: the lines that load its driver become comments, in place
+// and with the file's line ends (the lines IniKeyEdit finds: letter case and blanks do not count,
+// a comment stays as it is), its driver file and its PC Card key go, and the clean-up program's
+// list names the system directory and the driver.
+TEST(OldVersions, RemovingTheOldInstallationLeavesNothingThatTheCheckFinds)
+{
+    ScratchWindows windows;
+    const std::string systemIni = "[boot]\r\nshell=Explorer.exe\r\n[386Enh]\r\ndevice=kpcibase.386\r\n"
+                                  "  DEVICE = KPCIBASE.386 \r\n;device=kpcibase.386\r\ndevice=other.386\r\n"
+                                  "device=kpcibase.386";
+    windows.Dir().Write("system.ini", systemIni);
+    windows.Dir().Write("system\\kpcibase.386", "old driver file");
+    TestMedium medium(Win95, zevtest::Win95SetupIni("KORVOpci"));
+    ASSERT_TRUE(medium.Read());
+    ASSERT_FALSE(CheckForOldVersions());
+    windows.Dir().Write("system\\kpcibase.386", "old driver file, back again");
+
+    RemoveOldInstallation();
+    EXPECT_EQ("[boot]\r\nshell=Explorer.exe\r\n[386Enh]\r\n;device=kpcibase.386\r\n"
+              ";  DEVICE = KPCIBASE.386 \r\n;device=kpcibase.386\r\ndevice=other.386\r\n;device=kpcibase.386",
+              zevtest::ReadFile(windows.Dir().File("system.ini")));
+    EXPECT_FALSE(zevtest::PathExists(windows.Dir().File("system\\kpcibase.386")));
+    EXPECT_EQ(windows.Dir().File("system") + "\r\n" + windows.Dir().File("system\\kpcibase.386") + "\r\n",
+              zevtest::ReadFile(windows.Dir().File("_ZEVDEL.TXT")));
+    EXPECT_TRUE(CheckForOldVersions());
+    // Only the Windows directory gets the list: no file of the old generation's is left behind.
+    EXPECT_EQ((std::vector<std::string>{"_ZEVDEL.TXT", "system.ini"}), zevtest::FilesIn(windows.Dir().Path()));
+}
+
+TEST(OldVersions, RemovingTheOldPcCardInstallationTakesItsKey)
+{
+    ScratchWindows windows;
+    TestMedium medium(Win95, zevtest::Win95SetupIni("KORVOpcmcia"));
+    ASSERT_TRUE(medium.Read());
+    std::string oldKey = std::string(GetStringByID(2000)) + "\\" + GetStringByID(2135) + "\\" + GetStringByID(5533);
+    zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, oldKey + "\\0000");
+    ASSERT_FALSE(CheckForOldVersions());
+    RemoveOldInstallation();
+    EXPECT_FALSE(KeyExists(oldKey));
+    EXPECT_TRUE(CheckForOldVersions());
     zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, oldKey);
 }
 

@@ -81,4 +81,47 @@ TEST(RestartReplacement, AFileInUseIsReplacedWhenWindowsRestarts)
     SetProgramDir(oldProgramDir.c_str());
 }
 
+// The settings file of the demo medium is copied with a backup; held by a program that lets no
+// one read it, it cannot be backed up before the restart: the copy goes on, and the restart
+// makes the file in use the backup and puts the new one in its place.
+TEST(RestartReplacement, AFileHeldAgainstReadingBecomesItsBackupWhenItIsReplaced)
+{
+    zevtest::CapturedLog log;
+    zevtest::ScratchDir root;
+    const std::string medium = root.Path() + "medium\\";
+    const std::string target = root.Path() + "target";
+    CreateDirectoryA(medium.c_str(), nullptr);
+    CreateDirectoryA(target.c_str(), nullptr);
+    WriteFile(medium + "ZEVstr.bin", "[indy]\r\n2020 \"ZEV\"\r\n[english]\r\n31 \"Copying file:\"\r\n32 \"to:\"\r\n");
+    WriteFile(medium + "zevcapi.ini", "[CAPI]\r\nnew=1\r\n");
+    const std::string targetFile = target + "\\zevcapi.ini";
+    WriteFile(targetFile, "[CAPI]\r\nold=1\r\n");
+    const std::string oldProgramDir = GetProgramDir();
+    SetProgramDir(medium.c_str());
+    SetOsId(WinNT40);
+    g_ControllerList = new CControllerInfo;
+    CopyText(g_ControllerList->szInstallPath, sizeof g_ControllerList->szInstallPath, target.c_str());
+
+    HANDLE inUse = CreateFileA(targetFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, inUse);
+    CObjEntry entry;
+    CopyText(entry.section, sizeof entry.section, "Files");
+    CopyText(entry.sourceName, sizeof entry.sourceName, "zevcapi.ini");
+    CopyText(entry.targetName, sizeof entry.targetName, "zevcapi.ini");
+    entry.backup = true;
+    EXPECT_EQ(CopyDone, CopyFileEx(nullptr, &entry, true));
+    CloseHandle(inUse);
+    EXPECT_EQ("[CAPI]\r\nold=1\r\n", ReadFile(targetFile));
+    EXPECT_FALSE(PathExists(target + "\\zevcapi.zev"));
+
+    ASSERT_TRUE(RunAndWait("wineboot.exe -r"));
+    EXPECT_EQ("[CAPI]\r\nnew=1\r\n", ReadFile(targetFile));
+    EXPECT_EQ("[CAPI]\r\nold=1\r\n", ReadFile(target + "\\zevcapi.zev"));
+
+    delete g_ControllerList;
+    g_ControllerList = nullptr;
+    ReleaseStringRing();
+    SetProgramDir(oldProgramDir.c_str());
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "infra/environment.h"
 #include "infra/msglookup.h"
 #include "model/controllerinfo.h"
+#include "model/ctrltypes.h"
 #include "registry/regaccess.h"
 #include "support/regexport.h"
 #include "support/regscratch.h"
@@ -364,6 +365,44 @@ TEST(RegWrite, PcCardGetsItsAdapterServiceAndDatabaseEntries)
               ExportKeys({Join(Msg(2000), "r3cbase"), Join(Msg(2000), "r3cbase1"), Join(database, Msg(2073))}));
 }
 
+// The system's own lists that an older system may not have yet are made with the keys below
+// them: the PC Card database of an NT 4.0 machine without PC Card support installed, and the
+// uninstall list of Windows NT 3.51. Neither leaves the controller without its driver service.
+TEST(RegWrite, PcCardWithoutTheDatabaseGetsItAndTheWholeLayout)
+{
+    NewController controller(WinNT40, NtIni("R3pcmcia"));
+    const std::string pcmcia = Join(Msg(2000), Msg(2071));
+    const std::string database = Join(pcmcia, Msg(2072));
+    ASSERT_FALSE(HklmKeyExists(pcmcia));
+    controller.Store();
+    EXPECT_TRUE(WriteBackCtrlInfo(nullptr));
+    EXPECT_EQ(ReadExpectedExport("regwrite\\pccard.txt"),
+              ExportKeys({Join(Msg(2000), "r3cbase"), Join(Msg(2000), "r3cbase1"), Join(database, Msg(2073))}));
+    EXPECT_TRUE(QueryService("r3cbase").found);
+    EXPECT_TRUE(QueryService("ZEVLoad").found);
+    // The parents made go into the record of what the write left behind.
+    EXPECT_TRUE(controller.Log().Contains("Fehlende Elternschl\xfcssel von '" + Join(database, Msg(2073)) +
+                                          "' werden angelegt"))
+        << controller.Log().Text();
+}
+
+TEST(RegWrite, Nt351WithoutTheUninstallListGetsItAndTheWholeLayout)
+{
+    MakeGroupOrderList();
+    NewController controller(WinNT351, NtIni());
+    const std::string uninstallList = Join(Msg(2085), Msg(2095));
+    ASSERT_TRUE(zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, uninstallList));
+    ASSERT_FALSE(HklmKeyExists(uninstallList));
+    controller.Store();
+    EXPECT_TRUE(WriteBackCtrlInfo(nullptr));
+    const std::string entry = Join(uninstallList, Msg(2073));
+    EXPECT_EQ(GetCtrlDisplayName(controller.Info().CardType), HklmText(entry, Msg(2097)));
+    EXPECT_EQ(std::string(kInstallPath) + "\\setup.exe -Delete", HklmText(entry, Msg(2096)));
+    EXPECT_TRUE(QueryService("r3cbase").found);
+    EXPECT_TRUE(QueryService("ZEVLoad").found);
+    EXPECT_EQ(StateEnabled, controller.Info().State);
+}
+
 TEST(RegWrite, AutostartOffDisablesTheLoadServiceAndNamesEachActivatedController)
 {
     NewController controller(WinNT40, NtIni());
@@ -451,7 +490,12 @@ TEST(RegWrite, ControllerKeyThatCannotBeCreatedEndsTheWriteAndReportsWhatWasWrit
     NewController controller(WinNT40, NtIni());
     controller.Store();
     controller.Info().CtrlName[0] = '\0';
+    zevtest::ScriptedUser user;
+    user.Answer(IDOK);
     EXPECT_FALSE(WriteBackCtrlInfo(nullptr));
+    // The user learns which key could not be created, and that the installation is not complete.
+    ASSERT_EQ(1u, user.Boxes().size());
+    EXPECT_EQ(FormattedWithPath(1060, "SOFTWARE\\ZEV\\ISDN\\1"), user.Boxes()[0].text);
     EXPECT_EQ(StateNew, controller.Info().State) << "not enabled without its key";
     EXPECT_TRUE(controller.Log().Contains("WriteBackCtrlInfo: bereits geschrieben:\n\t'SOFTWARE\\ZEV\\ISDN\\1'\n"))
         << controller.Log().Text();
@@ -467,7 +511,13 @@ TEST(RegWrite, ServiceKeyThatCannotBeCreatedEndsTheWriteAndReportsWhatWasWritten
     ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, systemLog));
     ASSERT_TRUE(RefuseAllAccess(systemLog));
     controller.Store();
+    zevtest::ScriptedUser user;
+    user.Answer(IDOK);
     EXPECT_FALSE(WriteBackCtrlInfo(nullptr));
+    ASSERT_EQ(1u, user.Boxes().size());
+    EXPECT_EQ(FormattedWithPath(1060, Join(systemLog, "r3cbase")), user.Boxes()[0].text);
+    // Told here, so start-up does not add that the driver service could not be set up.
+    EXPECT_EQ(SvcNoError, GetServiceLastError());
     const std::string log = controller.Log().Text();
     size_t report = log.find("WriteBackCtrlInfo: bereits geschrieben:\n");
     ASSERT_NE(std::string::npos, report) << log;
@@ -477,6 +527,36 @@ TEST(RegWrite, ServiceKeyThatCannotBeCreatedEndsTheWriteAndReportsWhatWasWritten
     EXPECT_FALSE(QueryService("r3cbase").found) << "the driver service was created after the failure";
     EXPECT_FALSE(HklmKeyExists(Join(Msg(2000), Msg(2005))));
     EXPECT_FALSE(IsWaitCursorOn());
+}
+
+// The service manager refuses the driver service (another service has its display name): the
+// user learns that the driver service could not be set up (message 1055, with the product's
+// prefix), once: start-up does not show it again. A key that the write went on past before (the
+// autostart key, here refused) is not what is told.
+TEST(RegWrite, ServicesTheManagerRefusesAreToldOnceWith1055)
+{
+    MakeGroupOrderList();
+    NewController controller(WinNT40, NtIni());
+    SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE);
+    ASSERT_NE(nullptr, manager);
+    SC_HANDLE other = CreateServiceA(manager, "ZEVOther", "ZEV ISDN-Controller", SERVICE_ALL_ACCESS,
+                                     SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                                     "C:\\windows\\system32\\notthere.exe", nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, other);
+    CloseServiceHandle(other);
+    CloseServiceHandle(manager);
+    controller.Store();
+    const std::string autostart = Join(controller.Info().RegSoft, Msg(2111));
+    ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, autostart)) << autostart;
+    ASSERT_TRUE(RefuseAllAccess(autostart));
+    zevtest::ScriptedUser user;
+    user.Answer(IDOK);
+    EXPECT_FALSE(WriteBackCtrlInfo(nullptr));
+    ASSERT_EQ(1u, user.Boxes().size());
+    EXPECT_EQ(Msg(2119) + Msg(1055), user.Boxes()[0].text);
+    EXPECT_TRUE(controller.Log().Contains("CreateService = 1078")) << controller.Log().Text();
+    EXPECT_EQ(SvcNoError, GetServiceLastError());
+    EXPECT_FALSE(QueryService("r3cbase").found);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,15 +8,19 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "app/services/outcome.h"
 #include "infra/environment.h"
 #include "infra/msgboxseam.h"
 #include "infra/msglookup.h"
 #include "infra/safeformat.h"
+#include "infra/systemerror.h"
 #include "model/controllerinfo.h"
 #include "support/scratchkey.h"
 #include "support/standinservices.h"
 #include "support/testmedium.h"
+#include "support/waitwindowtexts.h"
 #include "sysconfig/services.h"
 
 using zevtest::QueryRawValue;
@@ -50,6 +54,15 @@ std::string Text(const std::string& path, const std::string& name)
     zevtest::RawValue v = QueryRawValue(path, name);
     if (!v.exists) return "<missing>";
     return std::string(v.bytes.c_str());
+}
+
+// Message 1062 as the user reads it: the loader's path and the system's reason.
+std::string LoaderNotStarted(const std::string& program, DWORD error)
+{
+    char reason[256], text[1024];
+    SystemErrorLine(error, reason, sizeof reason);
+    FormatMessageArgs(text, sizeof text, GetStringByID(1062), {program.c_str(), reason});
+    return text;
 }
 
 std::string Doubled(const std::string& text)
@@ -115,7 +128,12 @@ TEST_F(RestartDriverTest, RestartsTheDriverRunsTheLoaderAndReadsBackWhatTheDrive
 {
     Prepare(kActiveType, kActiveDriver);
     ScriptedUser user;   // no box expected
+    zevtest::WaitWindowTexts waits;
     RestartDriver(nullptr);
+    // The wait window names the controller being checked.
+    char checking[256];
+    FormatMessageArgs(checking, sizeof checking, GetStringByID(67), {1});
+    EXPECT_EQ(std::vector<std::string>{checking}, waits.Texts());
 
     CControllerInfo& info = medium.Info();
     EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), zevtest::ServiceStateOf(kActiveDriver));
@@ -275,9 +293,32 @@ TEST_F(RestartDriverTest, NoInstallationDirectoryStartsNoLoader)
 
     EXPECT_TRUE(medium.Log().Contains("Loader command line not built"));
     EXPECT_FALSE(zevtest::RegKeyPresent(ActivateKey())) << "a loader ran";
+    // The state key holds no report to show: the user learns that the loader was not started.
     ASSERT_EQ(1u, user.Boxes().size());
-    EXPECT_EQ("", user.Boxes()[0].text);   // the state key holds no report to show
+    EXPECT_EQ(LoaderNotStarted("zevload.exe", ERROR_PATH_NOT_FOUND), user.Boxes()[0].text);
     EXPECT_EQ(1, info.Changed);
+    EXPECT_TRUE(HadFailedStep());
+}
+
+// The loader missing from the installation directory (a removal of one of two controllers that
+// took it, a user who deleted it): the report the state key holds is an old one ("NoError"), so
+// the user is told which program could not be started, and why.
+TEST_F(RestartDriverTest, AMissingLoaderIsToldWithItsPathNotWithAnOldReport)
+{
+    Prepare(kActiveType, kActiveDriver);
+    ASSERT_TRUE(SetTextValue(ActivateKey(), Msg(2013), "NoError"));
+    ASSERT_TRUE(DeleteFileA(Loader().c_str()));
+    ScriptedUser user;
+    user.Answer(kIdOk);
+    RestartDriver(nullptr);
+
+    ASSERT_EQ(1u, user.Boxes().size());
+    EXPECT_EQ(LoaderNotStarted(Loader(), ERROR_FILE_NOT_FOUND), user.Boxes()[0].text);
+    EXPECT_TRUE(medium.Log().Contains("Ladeprogramm '" + Loader() + "' nicht gestartet (2)")) << medium.Log().Text();
+    EXPECT_TRUE(HadFailedStep());
+    // The driver runs: what it took is read back, and the change waits for a loader run.
+    EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), zevtest::ServiceStateOf(kActiveDriver));
+    EXPECT_EQ(1, medium.Info().Changed);
 }
 
 }  // namespace

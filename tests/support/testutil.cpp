@@ -9,6 +9,7 @@
 
 #include "app/dialogs.h"
 #include "app/pagedata.h"
+#include "app/services/outcome.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/msgboxseam.h"
@@ -65,6 +66,7 @@ void StateResetListener::OnTestStart(const ::testing::TestInfo&)
     SetMessageBoxResponder(UnexpectedBox);
     SetPageResponder(UnexpectedPage);
     ResetPageData();
+    ForgetOutcome();
 }
 
 void StateResetListener::OnTestEnd(const ::testing::TestInfo&)

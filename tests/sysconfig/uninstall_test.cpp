@@ -319,7 +319,7 @@ TEST(ClearDexStart, CommandLineOfEachRunKind)
     const struct { int kind; const char* switches; } cases[] = {
         {ClearAfterInstall, " -list -nodriver"},
         {ClearAfterChange, " -list"},
-        {ClearOldInstallation, " -Delete"},
+        {ClearOldInstallation, " -list -Delete"},  // the list names what the old installation left
         {ClearRestore, ""},
         {ClearAll, " -list -Delete -rmdir"},
     };

@@ -11,6 +11,8 @@
 #include "infra/environment.h"
 #include "infra/msgboxseam.h"
 #include "infra/msglookup.h"
+#include "infra/safeformat.h"
+#include "infra/systemerror.h"
 #include "support/testmedium.h"
 
 using zevtest::ScriptedUser;
@@ -184,6 +186,88 @@ TEST_F(Restart, ATokenThatCannotBeOpenedIsLoggedAndTheRestartStillRequested)
     EXPECT_EQ(1, g_TokenRequests);
     EXPECT_NE(std::string::npos, medium.Log().Text().find("OpenProcessToken\n"));
     EXPECT_EQ(std::vector<UINT>{EWX_REBOOT}, g_RestartRequests);
+}
+
+// Windows refuses the restart (on Windows NT a user without the shutdown privilege): the user
+// learns that he must restart Windows himself, with the system's reason (message 1061), and the
+// offer does not report a restart that was not made.
+BOOL RefuseRestart(UINT flags)
+{
+    g_RestartRequests.push_back(flags);
+    SetLastError(ERROR_PRIVILEGE_NOT_HELD);
+    return FALSE;
+}
+
+TEST_F(Restart, ARestartThatWindowsRefusesIsToldAndNotReportedAsMade)
+{
+    SetRestartRequester(RefuseRestart);
+    TestMedium medium(WinNT40);
+    ScriptedUser user;
+    user.Answer(kIdYes);
+    user.Answer(kIdOk);
+    EXPECT_FALSE(OfferRestart(nullptr));
+    EXPECT_EQ(std::vector<UINT>{EWX_REBOOT}, g_RestartRequests);
+    ASSERT_EQ(2u, user.Boxes().size());
+    char reason[256], expected[1024];
+    SystemErrorLine(ERROR_PRIVILEGE_NOT_HELD, reason, sizeof reason);
+    FormatMessageArgs(expected, sizeof expected, Message(1061).c_str(), {reason});
+    EXPECT_EQ(expected, user.Boxes()[1].text);
+    EXPECT_EQ(kMbOk | kMbIconWarning, user.Boxes()[1].style);
+    EXPECT_NE(std::string::npos, medium.Log().Text().find("ExitWindowsEx (1314): " + std::string(reason)));
+}
+
+// Whether the shutdown privilege of this process's token is enabled now.
+bool ShutdownPrivilegeEnabled()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    LUID shutdown;
+    PRIVILEGE_SET set = {};
+    set.PrivilegeCount = 1;
+    BOOL enabled = FALSE;
+    bool ok = LookupPrivilegeValueA(nullptr, SE_SHUTDOWN_NAME, &shutdown);
+    set.Privilege[0].Luid = shutdown;
+    ok = ok && PrivilegeCheck(token, &set, &enabled);
+    CloseHandle(token);
+    return ok && enabled;
+}
+
+void SetShutdownPrivilege(bool enabled)
+{
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token));
+    TOKEN_PRIVILEGES privileges = {};
+    privileges.PrivilegeCount = 1;
+    ASSERT_TRUE(LookupPrivilegeValueA(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid));
+    privileges.Privileges[0].Attributes = enabled ? SE_PRIVILEGE_ENABLED : 0;
+    AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), GetLastError()) << "the token has no shutdown privilege";
+    CloseHandle(token);
+}
+
+bool g_PrivilegeAtTheRequest;
+BOOL RecordPrivilege(UINT flags)
+{
+    g_RestartRequests.push_back(flags);
+    g_PrivilegeAtTheRequest = ShutdownPrivilegeEnabled();
+    return TRUE;
+}
+
+// Windows NT restarts only for a process that holds the shutdown privilege enabled: the offer
+// enables it before it asks (the token's privilege is off before, as Windows hands it out).
+TEST_F(Restart, TheShutdownPrivilegeIsEnabledWhenTheRestartIsAsked)
+{
+    SetShutdownPrivilege(false);
+    ASSERT_FALSE(ShutdownPrivilegeEnabled());
+    SetRestartRequester(RecordPrivilege);
+    g_PrivilegeAtTheRequest = false;
+    TestMedium medium(WinNT40);
+    ScriptedUser user;
+    user.Answer(kIdYes);
+    EXPECT_TRUE(OfferRestart(nullptr));
+    EXPECT_TRUE(g_PrivilegeAtTheRequest);
+    EXPECT_EQ(std::string::npos, medium.Log().Text().find("AdjustTokenPrivileges"));
+    SetShutdownPrivilege(false);
 }
 
 // The cursor display count of this thread.

@@ -18,6 +18,7 @@
 #include "app/sequencefixture.h"
 #include "app/sequences.h"
 #include "app/services/msgbox.h"
+#include "app/services/outcome.h"
 #include "app/services/waitwindow.h"
 #include "app/unattended/answerfile.h"
 #include "app/unattended/exitcodes.h"
@@ -35,6 +36,7 @@ using zevtest::Message;
 using zevtest::NtIni;
 using zevtest::ScriptedPages;
 using zevtest::ScriptedUser;
+using zevtest::Win9xIni;
 using namespace zevtest::sequences;
 
 namespace {
@@ -114,6 +116,49 @@ TEST(Unattended, AnAnsweredInstallationEndsAsTheScriptedOne)
     RunAnsweredCase(answered, Answers(file), RunInstallSequence, nullptr, CheckInstalled);
     // The copy ran without its dialog, through the copy engine.
     EXPECT_LT(0, EntriesCopiedInThisCase());
+}
+
+// A refusal within the sequence changes nothing, like a refusal at start-up, and ends the run
+// with 2: every controller place taken when the file asks for a new one (message 1200), the
+// first controller of a Plug and Play system left to the system (message 2131).
+TEST(Unattended, ARefusalWithinTheSequenceEndsTheRunWith2)
+{
+    const std::string four = zevtest::Slot(0, 36) + zevtest::Slot(1, 36) + zevtest::Slot(2, 36) + zevtest::Slot(3, 36);
+    const struct {
+        const char* what;
+        Machine machine;
+        std::string answers;
+        int message;
+    } cases[] = {
+        {"NT 4.0, four controllers, a new one asked for", {WinNT40, NtIni("R3pci"), four, 0xF, InstallMode},
+         "[Page 117]\nController=459\n", 1200},
+        {"95, the first Plug and Play controller", {Win95, Win9xIni("R3pci"), "", 0, InstallMode}, "", 2131},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SequenceCase sequence = {c.what, c.machine, {}, {}, 2,
+                                 {"Antwort Meldung " + std::to_string(c.message) + ": OK '", "Ablauf: abgelehnt"},
+                                 {"* InstallPath() *"}};
+        int exitCode = -1;
+        RunAnsweredCase(sequence, Answers(c.answers), RunInstallSequence, nullptr, nullptr, &exitCode);
+        EXPECT_EQ(kExitRefusedAtStartUp, exitCode);
+    }
+}
+
+// A step after the pages that failed while the run went on to its end (the driver or its loader
+// did not start) does not count as done.
+TEST(Unattended, AFailedStepOfARunThatWentOnEndsItWith3)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    Answering answering("");
+    EXPECT_EQ(kExitDone, UnattendedExitCode(true, 1));
+    NoteFailedStep();
+    EXPECT_EQ(kExitActionFailed, UnattendedExitCode(true, 1));
+    // A refusal counts only where the sequence ended with it.
+    ForgetOutcome();
+    NoteRefusal();
+    EXPECT_EQ(kExitDone, UnattendedExitCode(true, 1));
+    EXPECT_EQ(kExitRefusedAtStartUp, UnattendedExitCode(true, 2));
 }
 
 TEST(Unattended, APageTheFileLeavesOutTakesItsDefaultsAndNext)
