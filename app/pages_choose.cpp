@@ -141,12 +141,24 @@ int ControllerPageHelp(int mode)
     return removal ? 617 : 610;
 }
 
-// The user chose a new controller: it takes the first free slot with the setup's card type.
-// Returns 1, or 2 when no slot is free or the user may not write the registry keys (both
-// reported to the user).
+// The record of a new controller that this run has begun and not yet installed (the user went
+// Back to the controller page after the pages that keep it in its record), or -1.
+int NewControllerBegun(CControllerInfo& info)
+{
+    int slot = -1;
+    if (!info.FindFirstNewCtrl(&slot) || !info.CurrentCards[slot].Present || info.IsControllerInstalled(slot))
+        return -1;
+    return slot;
+}
+
+// The user chose a new controller: it takes the first free slot with the setup's card type, or
+// the record of the new controller begun before, so that choosing it again after going Back
+// leaves no second record behind. Returns 1, or 2 when no slot is free or the user may not
+// write the registry keys (both reported to the user).
 int TakeNewController(HWND parent, CControllerInfo& info)
 {
-    int slot = info.GetFirstNewCtrl();
+    int slot = NewControllerBegun(info);
+    if (slot < 0) slot = info.GetFirstNewCtrl();
     // With every slot taken the user learns that, not that a controller number is invalid.
     if (slot < 0) info.SetErrorID(1200);
     if (slot < 0 || !info.SetCurCtrlToCtrl(slot)) {
