@@ -416,7 +416,9 @@ int ShowDeleteSuccess(HWND parent)
     SetHelpMessage(615);
     int result = ShowPageAndLog("DeleteSuccess", IDD_DELETE_SUCCESS, parent);
     ClearPageData();
-    return result;
+    // The removal is done: the page has no Cancel, and leaving it with Escape or its close box
+    // confirms it as Next does, so that the end of the removal still follows.
+    return result == kCancel ? kNext : result;
 }
 
 int ShowControllerInfo(HWND parent)

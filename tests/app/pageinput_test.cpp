@@ -150,4 +150,34 @@ TEST(ControllerPageInput, OpensWithTheFocusOnTheCheckedChoiceAndEnterGoesOn)
     EXPECT_EQ(StateNew, machine.Info().State);
 }
 
+// The closing page of a removal that is done: Escape (the page has no Cancel) confirms it as
+// Next does; Back goes back.
+TEST(DeleteSuccessPageInput, EscapeConfirmsTheRemovalThatIsDoneAndBackGoesBack)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"), Slot(0, 36) + Slot(1, 36));
+    SetCurrentProgramMode(DeleteMode);
+    const struct {
+        const char* what;
+        RealPages::Step act;
+        int result;
+    } cases[] = {
+        {"Escape", [](HWND page) {
+             zevtest::BringToForeground(page);
+             zevtest::PressKey(VK_ESCAPE);
+         }, 1},
+        {"Back", Click(IDC_BACK), 1002},
+        {"Next", Click(IDC_NEXT), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedUser user;  // no question: the removal is not to be cancelled any more
+        bool offersCancel = true;
+        RealPages pages;
+        pages.Then([&](HWND page) { offersCancel = GetDlgItem(page, IDC_CANCEL_PAGE) != nullptr; }).Then(c.act);
+        EXPECT_EQ(c.result, pages.Run([] { return ShowDeleteSuccess(nullptr); }));
+        EXPECT_FALSE(offersCancel);
+        EXPECT_TRUE(user.Boxes().empty());
+    }
+}
+
 }  // namespace
