@@ -180,4 +180,33 @@ TEST(DeleteSuccessPageInput, EscapeConfirmsTheRemovalThatIsDoneAndBackGoesBack)
     }
 }
 
+// The access key of Next on the autostart page, in both languages: Alt and the letter of
+// "Next" leaves the page with the setting as it was (an option of the same letter would be
+// chosen instead, and the page would stay).
+TEST(AutostartPageInput, TheAccessKeyOfNextGoesOnAndKeepsTheSetting)
+{
+    const struct { const char* language; char next; } cases[] = {{"english", 'N'}, {"deutsch", 'W'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ControllerMachine machine(WinNT40, NtIni("R3pci", std::string("Language=") + c.language + "\r\n"));
+        machine.Install(0);
+        CControllerInfo& info = machine.Info();
+        info.Autostart = 1;
+        info.Changed = 0;
+        SetCurrentProgramMode(KonfigMode);
+        ResetPageData();
+        std::string nextText;
+        RealPages pages;
+        pages.Then([&](HWND page) {
+            nextText = zevtest::Text(page, IDC_NEXT);
+            zevtest::BringToForeground(page);
+            zevtest::PressAltKey(c.next);
+        });
+        EXPECT_EQ(1, pages.Run([] { return SelectAutostart(nullptr, 1); }));
+        EXPECT_EQ(c.next, zevtest::AccessKeyOf(nextText)) << nextText;
+        EXPECT_EQ(1, info.Autostart);
+        EXPECT_EQ(0, info.Changed);
+    }
+}
+
 }  // namespace
