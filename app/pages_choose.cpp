@@ -151,6 +151,15 @@ int NewControllerBegun(CControllerInfo& info)
     return slot;
 }
 
+// An installed controller was chosen after a new one had been begun: the new one's record
+// (only in memory, nothing of it is installed) is free again, so that no controller in State New
+// is left behind for the closing actions.
+void ForgetNewControllerBegun(CControllerInfo& info, int chosen)
+{
+    int slot = NewControllerBegun(info);
+    if (slot >= 0 && slot != chosen) info.SetCurrentCardToDefault(slot);
+}
+
 // The user chose a new controller: it takes the first free slot with the setup's card type, or
 // the record of the new controller begun before, so that choosing it again after going Back
 // leaves no second record behind. Returns 1, or 2 when no slot is free or the user may not
@@ -371,9 +380,11 @@ int SelectController(HWND parent, int entry, int* firstVisit)
     // 11.
     if (choice == IDC_RADIO_NEW_CONTROLLER) return TakeNewController(parent, info);
     // 12.
-    if (choice >= IDC_RADIO_CONTROLLER1 && choice <= IDC_RADIO_CONTROLLER4 &&
-        !info.SetCurCtrlToCtrl(choice - IDC_RADIO_CONTROLLER1))
-        DebugLog().PrintLine("Informationen konnten nicht kopiert werden!");
+    if (choice >= IDC_RADIO_CONTROLLER1 && choice <= IDC_RADIO_CONTROLLER4) {
+        int index = choice - IDC_RADIO_CONTROLLER1;
+        ForgetNewControllerBegun(info, index);
+        if (!info.SetCurCtrlToCtrl(index)) DebugLog().PrintLine("Informationen konnten nicht kopiert werden!");
+    }
     // 13.
     return result;
 }

@@ -101,32 +101,48 @@ TEST(ControllerPageInput, AClickOnControllerTwoWinsOverADisabledCheckedControlle
 
 // Back from the pages after the controller page (the protocol page has kept the new
 // controller in its record), and "new controller" chosen again: the record made a moment ago
-// is taken again; no second record in State New, no gap between the controllers.
-TEST(ControllerPageInput, NewControllerChosenAgainAfterBackTakesTheSameRecord)
+// is taken again; no second record in State New, no gap between the controllers. Controller 1
+// chosen instead: the new one's record is free again.
+TEST(ControllerPageInput, AfterBackTheNewControllerBegunIsTakenAgainOrLeftNoRecord)
 {
-    ControllerMachine machine(WinNT40, NtIni("R3pci"), Slot(0, 36));
-    machine.Install(0);
-    CControllerInfo& info = machine.Info();
-    SetCurrentProgramMode(InstallMode);
-    ResetPageData();
-    {
-        RealPages pages;
-        pages.Then(Click(IDC_RADIO_NEW_CONTROLLER)).Then(Click(IDC_NEXT));
-        ASSERT_EQ(1, RunControllerPage(pages));
-    }
-    ASSERT_EQ(1, info.AktController);
-    info.SetCurrentCardToCurCtrl(info.AktController);  // as the protocol page keeps the choice
-    {
-        RealPages pages;
-        pages.Then(Click(IDC_RADIO_NEW_CONTROLLER)).Then(Click(IDC_NEXT));
-        ASSERT_EQ(1, RunControllerPage(pages, 1002));
-    }
-    EXPECT_EQ(1, info.AktController) << "another record was taken";
-    EXPECT_EQ(StateNew, info.State);
-    for (int i = 2; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_FALSE(info.CurrentCards[i].Present);
-        EXPECT_NE(StateNew, info.CurrentCards[i].State);
+    const struct {
+        const char* what;
+        int secondChoice;
+        int current;
+        int present;  // records present afterwards
+    } cases[] = {
+        {"new controller again", IDC_RADIO_NEW_CONTROLLER, 1, 2},
+        {"controller 1 instead", IDC_RADIO_CONTROLLER1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControllerMachine machine(WinNT40, NtIni("R3pci"), Slot(0, 36));
+        machine.Install(0);
+        CControllerInfo& info = machine.Info();
+        SetCurrentProgramMode(InstallMode);
+        ResetPageData();
+        {
+            RealPages pages;
+            pages.Then(Click(IDC_RADIO_NEW_CONTROLLER)).Then(Click(IDC_NEXT));
+            ASSERT_EQ(1, RunControllerPage(pages));
+        }
+        ASSERT_EQ(1, info.AktController);
+        info.SetCurrentCardToCurCtrl(info.AktController);  // as the protocol page keeps the choice
+        {
+            RealPages pages;
+            pages.Then(Click(c.secondChoice)).Then(Click(IDC_NEXT));
+            ASSERT_EQ(1, RunControllerPage(pages, 1002));
+        }
+        EXPECT_EQ(c.current, info.AktController) << "another record was taken";
+        EXPECT_EQ(c.current == 1 ? StateNew : StateEnabled, info.State);
+        int present = 0, inStateNew = 0;
+        for (const CurrentCard& record : info.CurrentCards) {
+            present += record.Present ? 1 : 0;
+            inStateNew += record.Present && record.State == StateNew ? 1 : 0;
+        }
+        EXPECT_EQ(c.present, present);
+        EXPECT_EQ(c.current == 1 ? 1 : 0, inStateNew);
+        EXPECT_TRUE(info.CurrentCards[0].Present);
     }
 }
 

@@ -66,8 +66,6 @@ void MovePointerTo(POINT at)
 
 }  // namespace
 
-void MouseMoveOn(HWND window) { MovePointerTo(MiddleOf(window)); }
-
 void MouseClickOn(HWND window)
 {
     POINT at = MiddleOf(window);

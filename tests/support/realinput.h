@@ -13,8 +13,6 @@ namespace zevtest {
 
 // A press and release of the left button in the middle of the window (a control, a dialog).
 void MouseClickOn(HWND window);
-// The pointer to the middle of the window, without a click.
-void MouseMoveOn(HWND window);
 // A press and release of a key (a virtual key code: VK_ESCAPE, VK_RETURN, VK_TAB, 'N').
 void PressKey(WORD key);
 // The access key of a control: Alt held, the letter or digit pressed, Alt released.
