@@ -30,6 +30,7 @@ struct CopyRun {
     int nextIndex = 0;         // the first entry not handled yet
     int copied = 0;            // entries the engine copied
     bool errorPending = false; // a copy error is posted and will end the dialog
+    bool ended = false;        // EndDialog was called: no further step, no question
     HICON classIcon = nullptr;
     bool iconTaken = false;
     HCURSOR classCursor = nullptr;
@@ -154,28 +155,48 @@ void CloseCopyDialog(HWND dialog)
 
 // ---- The steps
 
+void EndCopy(HWND dialog, int result)
+{
+    g_Run.ended = true;
+    MakeControlsWritable(dialog);
+    EndDialog(dialog, result);
+}
+
 void FinishCopy(HWND dialog)
 {
     DebugLog().PrintLine("copied %d files of %d files", g_Run.copied, EntryCount());
-    MakeControlsWritable(dialog);
-    EndDialog(dialog, IDOK);
+    EndCopy(dialog, IDOK);
 }
 
-// 1038: after a short breath for the windows, the next entry, or the end.
-void EntryDone(HWND dialog, int index)
+bool IsCopying() { return g_Run.state == CopyState::Running && !g_Run.ended; }
+
+// The one next step: the first entry not handled, or the end. Steps still queued (a stray one,
+// or one posted by a question answered No inside the pause) are taken back first, so that
+// exactly one is ever on its way.
+void ContinueCopy(HWND dialog)
 {
-    if (g_Run.state != CopyState::Running) return;
-    PumpMessages(kPumpBeforeNextFile, false);
-    if (g_Run.state != CopyState::Running) return;
-    int next = index + 1;
-    if (next < EntryCount())
-        PostStep(dialog, kMsgCopyNext, next);
+    FlushMessages(dialog, kMsgCopyNext);
+    FlushMessages(dialog, kMsgCopyDone);
+    if (g_Run.nextIndex < EntryCount())
+        PostStep(dialog, kMsgCopyNext, g_Run.nextIndex);
     else
         FinishCopy(dialog);
 }
 
+// 1038: a short breath between two files, in which the dialog is painted and the user's clicks
+// and keys are handled (a Cancel asks its question inside it); then the next entry, or the end.
+// The index the message carries is not needed: the next entry is the first one not handled.
+void EntryDone(HWND dialog)
+{
+    if (!IsCopying()) return;
+    PumpDialogMessages(dialog, kPumpBeforeNextFile);
+    if (!IsCopying()) return;
+    ContinueCopy(dialog);
+}
+
 void ShowCopyError(HWND dialog, int number, const CObjEntry* entry)
 {
+    g_Run.ended = true;
     if (number == 1023 && entry) {
         char text[1020];
         FormatMessageArgs(text, sizeof text, GetStringByID(1023), {entry->targetName, entry->size});
@@ -185,37 +206,35 @@ void ShowCopyError(HWND dialog, int number, const CObjEntry* entry)
     } else {
         ShowWarning(dialog, number);
     }
-    MakeControlsWritable(dialog);
-    EndDialog(dialog, IDCANCEL);
+    EndCopy(dialog, IDCANCEL);
 }
 
 // Cancel asks first. The copy goes on with the next entry on No; on Yes it ends after the entry
-// being copied (entries are copied whole, between two messages).
+// being copied (entries are copied whole, between two messages). The state is taken before the
+// short pause ahead of the question, so that a second click or Escape in that pause, or while
+// the question is open, only beeps.
 void CancelCopy(HWND dialog)
 {
-    PumpMessages(kPumpBeforeQuestion, true);
+    if (g_Run.ended) return;
     if (g_Run.state != CopyState::Running) {  // the question is open, or was answered Yes
         DialogBeep();
         return;
     }
     g_Run.state = CopyState::Asking;
+    PumpDialogMessages(dialog, kPumpBeforeQuestion);
+    // A copy error that was already on its way has been shown in the pause, or is about to be:
+    // it ends the dialog, and there is nothing left to cancel.
+    if (g_Run.errorPending || g_Run.ended) return;
     if (AskCancelSetup(dialog) != IDYES) {
         g_Run.state = CopyState::Running;
-        // Steps that came while the question was open were ignored: start again from the first
-        // entry not handled, once.
-        FlushMessages(dialog, kMsgCopyNext);
-        FlushMessages(dialog, kMsgCopyDone);
-        if (g_Run.errorPending) return;  // the queued error ends the dialog
-        if (g_Run.nextIndex < EntryCount())
-            PostStep(dialog, kMsgCopyNext, g_Run.nextIndex);
-        else
-            FinishCopy(dialog);
+        // Steps that came while the question was open were ignored: the copy goes on once, from
+        // the first entry not handled.
+        if (!g_Run.errorPending && !g_Run.ended) ContinueCopy(dialog);
         return;
     }
     g_Run.state = CopyState::Cancelled;
-    PumpMessages(kPumpAfterCancel, true);
-    MakeControlsWritable(dialog);
-    EndDialog(dialog, IDCANCEL);
+    PumpDialogMessages(dialog, kPumpAfterCancel);
+    EndCopy(dialog, IDCANCEL);
 }
 
 bool OnCommand(HWND dialog, int control)
@@ -227,8 +246,7 @@ bool OnCommand(HWND dialog, int control)
     case IDOK:
         // The dialog ends as with OK only when every entry is handled; the Enter key (which
         // sends OK) must not report a copy as complete that is not.
-        if (g_Run.state == CopyState::Running && g_Run.nextIndex >= EntryCount() && !g_Run.errorPending)
-            FinishCopy(dialog);
+        if (IsCopying() && g_Run.nextIndex >= EntryCount() && !g_Run.errorPending) FinishCopy(dialog);
         return true;
     default:
         return false;
@@ -343,7 +361,7 @@ INT_PTR CALLBACK CopyDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         return FALSE;  // the focus is on Cancel
     case kMsgCopyNext:
         // A step for an entry already handled (a stray one) never copies it a second time.
-        if (g_Run.state == CopyState::Running && static_cast<int>(wParam) == g_Run.nextIndex)
+        if (IsCopying() && static_cast<int>(wParam) == g_Run.nextIndex)
             CopyNextFile(dialog, static_cast<int>(wParam));
         return TRUE;
     case kMsgCopyProgress:
@@ -356,7 +374,7 @@ INT_PTR CALLBACK CopyDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         SetDlgItemTextA(dialog, IDC_COPY_TEXT, lParam ? reinterpret_cast<const char*>(lParam) : "");
         return TRUE;
     case kMsgCopyDone:
-        EntryDone(dialog, static_cast<int>(wParam));
+        EntryDone(dialog);
         return TRUE;
     case kMsgCopyError:
         ShowCopyError(dialog, static_cast<int>(wParam), reinterpret_cast<const CObjEntry*>(lParam));

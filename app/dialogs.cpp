@@ -28,7 +28,7 @@
 namespace {
 
 // Posted by a page to itself when it first becomes active: the focus goes where the user starts
-// (PlaceFirstFocus).
+// (FocusFirstUsableControl).
 const UINT kMsgPlaceFirstFocus = WM_APP + 1;
 
 // ---- Seams and state of the run
@@ -211,31 +211,49 @@ void PrepareLinks(HWND dialog, WindowState* state)
         if (link) SendMessageA(link, WM_SETFONT, reinterpret_cast<WPARAM>(state->linkFont), FALSE);
 }
 
-// The focus where the user starts, once the page shows its data: the first control that the Tab
-// key reaches, except that a push button there gives way to the default button (which Enter
-// presses: the focused button is the one the dialog frames as the default), and a radio button
-// to the checked one of its group (from which the arrow keys go on).
-void PlaceFirstFocus(HWND dialog)
+// A control that can take the focus: enabled and not hidden (its own style bit: while the page
+// opens the dialog itself is not visible yet).
+bool IsUsable(HWND control)
 {
-    HWND focus = GetNextDlgTabItem(dialog, nullptr, FALSE);
-    if (!focus) return;
-    LRESULT code = SendMessageA(focus, WM_GETDLGCODE, 0, 0);
-    if (code & DLGC_RADIOBUTTON) {
-        HWND radio = focus;
-        do {
-            if (SendMessageA(radio, BM_GETCHECK, 0, 0) == BST_CHECKED) {
-                focus = radio;
-                break;
-            }
-            radio = GetNextDlgGroupItem(dialog, radio, FALSE);
-        } while (radio && radio != focus);
-    } else if (code & (DLGC_UNDEFPUSHBUTTON | DLGC_DEFPUSHBUTTON)) {
-        LRESULT defId = SendMessageA(dialog, DM_GETDEFID, 0, 0);
-        HWND button = HIWORD(defId) == DC_HASDEFID ? GetDlgItem(dialog, LOWORD(defId)) : nullptr;
-        // (The page itself may not be shown yet: the button's own style tells.)
-        if (button && (GetWindowLongA(button, GWL_STYLE) & WS_VISIBLE) && IsWindowEnabled(button)) focus = button;
-    }
-    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus), TRUE);
+    return control && IsWindowEnabled(control) && (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE);
+}
+
+bool IsRadioButton(HWND control)
+{
+    LONG type = GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK;
+    return type == BS_AUTORADIOBUTTON || type == BS_RADIOBUTTON;
+}
+
+// The first control of the page, in its order, that the test accepts and that can take the
+// focus; null when there is none.
+template <typename Accept>
+HWND FirstUsableChild(HWND dialog, Accept accept)
+{
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (IsUsable(child) && accept(child)) return child;
+    return nullptr;
+}
+
+// The dialog manager gives the focus to the first tab stop before the page has disabled or
+// hidden its controls, and a focus on a disabled control takes no key at all. The focus goes to
+// what the user acts on: the checked radio button, else a field to type in, else Next, else the
+// first control that takes the Tab key.
+void FocusFirstUsableControl(HWND dialog)
+{
+    char name[16];
+    HWND focus = FirstUsableChild(dialog, [&](HWND child) {
+        GetClassNameA(child, name, sizeof name);
+        return CompareNoCase(name, "Button") == 0 && IsRadioButton(child) &&
+               SendMessageA(child, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    });
+    if (!focus)
+        focus = FirstUsableChild(dialog, [](HWND child) {
+            return IsEditControl(child) && !(GetWindowLongA(child, GWL_STYLE) & ES_READONLY) &&
+                   (GetWindowLongA(child, GWL_STYLE) & WS_TABSTOP);
+        });
+    if (!focus && IsUsable(GetDlgItem(dialog, IDC_NEXT))) focus = GetDlgItem(dialog, IDC_NEXT);
+    if (!focus) focus = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    if (IsUsable(focus)) SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus), TRUE);
 }
 
 // Bringing a page to the front: every page but the first of the run.
@@ -276,6 +294,8 @@ void OpenPage(HWND dialog)
         DebugLog().PrintLine("SubClassing!!!");
         SubclassLogoArea(area);
     }
+    // 8. The keyboard's place.
+    FocusFirstUsableControl(dialog);
 }
 
 // ---- Leaving a page: the user's input back into the page data
@@ -386,9 +406,24 @@ void FollowLink(HWND dialog, int link)
     InvalidateRect(GetDlgItem(dialog, link), nullptr, TRUE);
 }
 
+// A radio button that the user clicked (or chose with its access key or the arrow keys) is the
+// only one checked in its group. The automatic radio button clears only the buttons of its group
+// that it can reach, which leaves out the disabled and hidden ones: a disabled button that the
+// page checked (the current controller that is not installed) would stay checked beside the
+// click, and be read back instead of it.
+void CheckClickedRadioAlone(HWND dialog, int control)
+{
+    int group = RadioGroupOf(control);
+    int first = 0, last = 0;
+    if (group < 0 || !GetRadioGroupRange(group, &first, &last) || !IsChecked(dialog, control)) return;
+    for (int other = first; other <= last; ++other)
+        if (other != control && GetDlgItem(dialog, other)) CheckDlgButton(dialog, other, BST_UNCHECKED);
+}
+
 bool OnCommand(HWND dialog, int control, int notification)
 {
     if (notification != BN_CLICKED) return false;  // STN_CLICKED of the links is the same code
+    CheckClickedRadioAlone(dialog, control);
     switch (control) {
     case IDC_NEXT:
     case IDC_BACK: LeavePage(dialog, control); return true;
@@ -685,7 +720,7 @@ INT_PTR CALLBACK WizardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         }
         return FALSE;
     case kMsgPlaceFirstFocus:
-        PlaceFirstFocus(dialog);
+        FocusFirstUsableControl(dialog);
         return TRUE;
     case WM_DESTROY:
         ClosePage(dialog);

@@ -13,6 +13,8 @@ int SelectAutostart(HWND parent, int entry);
 // firstVisit is owned by the sequence; the page clears it when it acts on it.
 int SelectController(HWND parent, int entry, int* firstVisit);
 int InstallPath(HWND parent, int entry);
+// The closing page of a removal that is done: 1 also when it is left with Escape or its close box
+// (it has no Cancel), 1002 for Back.
 int ShowDeleteSuccess(HWND parent);
 int ShowControllerInfo(HWND parent);
 

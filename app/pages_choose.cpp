@@ -142,12 +142,33 @@ int ControllerPageHelp(int mode)
     return removal ? 617 : 610;
 }
 
-// The user chose a new controller: it takes the first free slot with the setup's card type.
-// Returns 1, or 2 when no slot is free or the user may not write the registry keys (both
-// reported to the user).
+// The record of a new controller that this run has begun and not yet installed (the user went
+// Back to the controller page after the pages that keep it in its record), or -1.
+int NewControllerBegun(CControllerInfo& info)
+{
+    int slot = -1;
+    if (!info.FindFirstNewCtrl(&slot) || !info.CurrentCards[slot].Present || info.IsControllerInstalled(slot))
+        return -1;
+    return slot;
+}
+
+// An installed controller was chosen after a new one had been begun: the new one's record
+// (only in memory, nothing of it is installed) is free again, so that no controller in State New
+// is left behind for the closing actions.
+void ForgetNewControllerBegun(CControllerInfo& info, int chosen)
+{
+    int slot = NewControllerBegun(info);
+    if (slot >= 0 && slot != chosen) info.SetCurrentCardToDefault(slot);
+}
+
+// The user chose a new controller: it takes the first free slot with the setup's card type, or
+// the record of the new controller begun before, so that choosing it again after going Back
+// leaves no second record behind. Returns 1, or 2 when no slot is free or the user may not
+// write the registry keys (both reported to the user).
 int TakeNewController(HWND parent, CControllerInfo& info)
 {
-    int slot = info.GetFirstNewCtrl();
+    int slot = NewControllerBegun(info);
+    if (slot < 0) slot = info.GetFirstNewCtrl();
     // With every slot taken the user learns that, not that a controller number is invalid.
     if (slot < 0) info.SetErrorID(1200);
     if (slot < 0 || !info.SetCurCtrlToCtrl(slot)) {
@@ -377,9 +398,11 @@ int SelectController(HWND parent, int entry, int* firstVisit)
     // 11.
     if (choice == IDC_RADIO_NEW_CONTROLLER) return TakeNewController(parent, info);
     // 12.
-    if (choice >= IDC_RADIO_CONTROLLER1 && choice <= IDC_RADIO_CONTROLLER4 &&
-        !info.SetCurCtrlToCtrl(choice - IDC_RADIO_CONTROLLER1))
-        DebugLog().PrintLine("Informationen konnten nicht kopiert werden!");
+    if (choice >= IDC_RADIO_CONTROLLER1 && choice <= IDC_RADIO_CONTROLLER4) {
+        int index = choice - IDC_RADIO_CONTROLLER1;
+        ForgetNewControllerBegun(info, index);
+        if (!info.SetCurCtrlToCtrl(index)) DebugLog().PrintLine("Informationen konnten nicht kopiert werden!");
+    }
     // 13.
     return result;
 }
@@ -422,7 +445,9 @@ int ShowDeleteSuccess(HWND parent)
     SetHelpMessage(615);
     int result = ShowPageAndLog("DeleteSuccess", IDD_DELETE_SUCCESS, parent);
     ClearPageData();
-    return result;
+    // The removal is done: the page has no Cancel, and leaving it with Escape or its close box
+    // confirms it as Next does, so that the end of the removal still follows.
+    return result == kCancel ? kNext : result;
 }
 
 int ShowControllerInfo(HWND parent)

@@ -32,6 +32,21 @@ void PumpMessages(DWORD milliseconds, bool remove)
     }
 }
 
+void PumpDialogMessages(HWND dialog, DWORD milliseconds)
+{
+    DWORD start = GetTickCount();
+    MSG msg;
+    while (GetTickCount() - start < milliseconds) {
+        if (!PeekExcept(&msg, kCopyNext, kCopyDone, PM_REMOVE)) {
+            Sleep(1);
+            continue;
+        }
+        if (dialog && IsWindow(dialog) && IsDialogMessageA(dialog, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
 void PumpMessagesUntil(DWORD milliseconds, bool remove)
 {
     DWORD start = GetTickCount();

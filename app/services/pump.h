@@ -9,5 +9,11 @@ void PumpMessages(DWORD milliseconds, bool remove = true);
 // As PumpMessages (1029 and 1038 are not dispatched either: it runs inside the copy as well),
 // but ends at once after it has dispatched a message 1036.
 void PumpMessagesUntil(DWORD milliseconds, bool remove = true);
+// The pause of a dialog that keeps posting itself its own work (the copy dialog): for the given
+// time it takes and dispatches every waiting message but the copy steps (1029 and 1038): input,
+// paints, timers, other windows' messages. Input for the dialog goes through the dialog manager,
+// so that Escape, Enter and Tab act as on any dialog. Posted messages come before input and
+// paints, so a dialog that only looked at its queue between its steps would never see either.
+void PumpDialogMessages(HWND dialog, DWORD milliseconds);
 // Removes every queued message of that number for the window.
 void FlushMessages(HWND window, UINT message);

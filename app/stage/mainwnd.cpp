@@ -252,6 +252,20 @@ void OnDestroy()
     PostQuitMessage(0);
 }
 
+// Message 1030 (a second start hands over to this one) goes on to the current dialog. Between
+// two pages the current dialog is this window itself, the pages' parent: sending the message
+// on would bring it back here without end. A 1030 that comes back while one is being passed on
+// is not passed on again.
+void BringCurrentDialogForward(HWND window)
+{
+    static bool passingOn = false;
+    HWND dialog = g_CurrentDialog;
+    if (passingOn || !dialog || dialog == window || !IsWindow(dialog)) return;
+    passingOn = true;
+    SendMessageA(dialog, kMsgBringToFront, 0, 0);
+    passingOn = false;
+}
+
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -289,7 +303,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         }
         return 0;
     case kMsgBringToFront:
-        if (g_CurrentDialog && IsWindow(g_CurrentDialog)) SendMessageA(g_CurrentDialog, kMsgBringToFront, 0, 0);
+        BringCurrentDialogForward(window);
         return 0;
     case kMsgSetSubText:
         CopyText(g_Texts.subText, sizeof g_Texts.subText, reinterpret_cast<const char*>(lParam));

@@ -198,6 +198,14 @@ bool IsRefusal(int templateNumber)
     return templateNumber == g_Answer.lastPage && g_Answer.lastButton == IDOK && g_Answer.boxSinceLastPage;
 }
 
+// The closing page of a removal has no Cancel: the removal is done, and leaving the page any
+// way but Back confirms it (ShowDeleteSuccess). A Cancel for it, written by hand or recorded from
+// Escape, is its Next, so that the run is not told as cancelled.
+int ButtonThePageHas(int templateNumber, int button)
+{
+    return templateNumber == IDD_DELETE_SUCCESS && button == IDCANCEL ? IDOK : button;
+}
+
 int AnswerPageFromFile(const char* name, int templateNumber, HWND)
 {
     (void)name;
@@ -230,6 +238,7 @@ int AnswerPageFromFile(const char* name, int templateNumber, HWND)
         }
         ApplyEntry(entry);
         if (entry.button) button = entry.button;
+        button = ButtonThePageHas(templateNumber, button);
         LogAnswer(entry, button);
     }
     if (templateNumber == IDD_CONTROLLER_INFO) LogReport();
@@ -394,6 +403,7 @@ void RecordPage(const char*, int templateNumber, int result)
     // The copy dialog ends with Cancel both when the user cancelled and after a copy error; only
     // the user's Cancel is an answer (a replay of an error copies again).
     if (templateNumber == IDD_COPY && result == IDCANCEL && !LastStepWasCancelConfirmed()) entry.button = IDOK;
+    entry.button = ButtonThePageHas(templateNumber, entry.button);
     for (int i = 0; i < 2; ++i) {
         if (!page->radioFirst[i]) continue;
         int group = RadioGroupOf(page->radioFirst[i]);

@@ -10,10 +10,12 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/copydialog.h"
@@ -30,6 +32,7 @@
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
+#include "support/realinput.h"
 #include "support/testmedium.h"
 
 using zevtest::ScriptedUser;
@@ -455,6 +458,245 @@ TEST_F(CopyDialog, OkBeforeTheLastEntryDoesNotEndTheCopy)
     ScriptedUser user;
     EXPECT_EQ(1, Show());
     EXPECT_EQ(3u, g_Calls.size());
+}
+
+// ---- The user's mouse and keyboard while the copy runs
+//
+// The copy runs for some seconds over many small entries, each copied in a few milliseconds;
+// a user beside it (a thread of the test's own) clicks Cancel or presses Escape with the real
+// mouse and keyboard, as a user does who sees the dialog: input that the dialog's own message
+// loop has to take out of the queue between two files.
+
+const int kManyEntries = 60;
+const DWORD kEntryTime = 15;  // milliseconds the scripted engine takes for an entry
+
+std::atomic<int> g_Asked;         // entries the engine was asked for, seen from the user's thread
+std::atomic<HWND> g_CopyDialog;
+
+int SlowScriptedEngine(HWND dialog, const CObjEntry* entry, bool viaTemporary)
+{
+    g_CopyDialog = dialog;
+    Sleep(kEntryTime);
+    int answer = ScriptedEngine(dialog, entry, viaTemporary);
+    ++g_Asked;
+    return answer;
+}
+
+// The real engine, a little slower (the files are small), counting the entries it copied.
+int SlowRealEngine(HWND dialog, const CObjEntry* entry, bool viaTemporary)
+{
+    g_CopyDialog = dialog;
+    g_Calls.push_back({entry->targetName, viaTemporary, 0});
+    Sleep(kEntryTime);
+    int result = CopyFileEx(dialog, entry, viaTemporary);
+    ++g_Asked;
+    return result;
+}
+
+// The user beside the copy: once the engine was asked for `after` entries, act(dialog) runs on
+// a thread of its own, with the moment it ended kept.
+class UserBesideTheCopy {
+public:
+    UserBesideTheCopy(int after, std::function<void(HWND dialog)> act)
+        : m_Thread([this, after, act] {
+              DWORD start = GetTickCount();
+              while (g_Asked < after && GetTickCount() - start < 20000) Sleep(2);
+              HWND dialog = g_CopyDialog;
+              if (!dialog) return;
+              act(dialog);
+              m_ActedAt = GetTickCount();
+          })
+    {
+    }
+    ~UserBesideTheCopy() { Join(); }
+    UserBesideTheCopy(const UserBesideTheCopy&) = delete;
+    UserBesideTheCopy& operator=(const UserBesideTheCopy&) = delete;
+    void Join()
+    {
+        if (m_Thread.joinable()) m_Thread.join();
+    }
+    DWORD ActedAt() const { return m_ActedAt; }
+
+private:
+    std::atomic<DWORD> m_ActedAt{0};
+    std::thread m_Thread;
+};
+
+// When the question came, and how far the copy was then.
+struct QuestionSeen {
+    DWORD at = 0;
+    int asked = -1;
+};
+
+class CopyDialogInput : public CopyDialog {
+protected:
+    CopyDialogInput()
+    {
+        g_Asked = 0;
+        g_CopyDialog = nullptr;
+        SetEntryCopier(SlowScriptedEngine);
+    }
+    void AddManyEntries()
+    {
+        for (int i = 0; i < kManyEntries; ++i) {
+            char name[16];
+            snprintf(name, sizeof name, "FILE%02d.DLL", i);
+            AddEntry(name, 100);
+        }
+    }
+    std::vector<std::string> AllEntries() const
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < kManyEntries; ++i) {
+            char name[16];
+            snprintf(name, sizeof name, "FILE%02d.DLL", i);
+            names.push_back(name);
+        }
+        return names;
+    }
+    // The questions' moments, recorded while each is shown.
+    void WatchQuestions(ScriptedUser& user)
+    {
+        user.WhenShown([this](const zevtest::ShownBox&) {
+            QuestionSeen seen;
+            seen.at = GetTickCount();
+            seen.asked = g_Asked;
+            m_Questions.push_back(seen);
+        });
+    }
+    std::vector<QuestionSeen> m_Questions;
+};
+
+void ClickCancel(HWND dialog) { zevtest::MouseClickOn(GetDlgItem(dialog, IDCANCEL)); }
+
+void PressEscape(HWND dialog)
+{
+    zevtest::BringToForeground(dialog);
+    zevtest::PressKey(VK_ESCAPE);
+}
+
+TEST_F(CopyDialogInput, AClickOnCancelAsksAtOnceAndNoGoesOnToTheEnd)
+{
+    AddManyEntries();
+    ScriptedUser user;
+    user.Answer(kIdNo);
+    WatchQuestions(user);
+    UserBesideTheCopy beside(10, ClickCancel);
+    DWORD start = GetTickCount();
+    EXPECT_EQ(1, Show());
+    beside.Join();
+    ASSERT_EQ(1u, m_Questions.size()) << "one question for one click";
+    EXPECT_EQ(Message(500), user.Boxes()[0].text);
+    EXPECT_LT(m_Questions[0].at - beside.ActedAt(), 500u) << "the question came late";
+    EXPECT_LT(m_Questions[0].asked, kManyEntries / 2) << "the copy went on past the click";
+    // No: every entry once, in order, and the copy took its time (it was not over before the click).
+    EXPECT_EQ(AllEntries(), TargetsAsked());
+    EXPECT_GT(GetTickCount() - start, 2000u);
+    EXPECT_EQ(100, g_FinalBar);
+}
+
+TEST_F(CopyDialogInput, EscapeAsksAtOnceAndYesEndsAfterTheFileBeingCopiedWithNoPartialFile)
+{
+    zevtest::ScratchDir install("copy-escape-target");
+    CopyText(Info().szInstallPath, sizeof Info().szInstallPath, install.Path().c_str());
+    std::vector<std::string> names;
+    for (int i = 0; i < kManyEntries; ++i) {
+        char name[16];
+        snprintf(name, sizeof name, "PART%02d.DLL", i);
+        std::string content(16 * 1024 + i, static_cast<char>('A' + i % 26));
+        Medium().Dir().Write(name, content);
+        AddEntry(name, static_cast<int>(content.size()));
+        names.push_back(name);
+    }
+    SetEntryCopier(SlowRealEngine);
+    ScriptedUser user;
+    user.Answer(kIdYes);
+    WatchQuestions(user);
+    UserBesideTheCopy beside(10, PressEscape);
+    EXPECT_EQ(2, Show());
+    beside.Join();
+    ASSERT_EQ(1u, m_Questions.size());
+    EXPECT_LT(m_Questions[0].at - beside.ActedAt(), 500u) << "the question came late";
+    // Yes: the copy ended with the entry it was copying when the question came; those copied
+    // are whole, and nothing else is in the install directory.
+    int copied = m_Questions[0].asked;
+    ASSERT_GE(copied, 10);
+    ASSERT_LT(copied, kManyEntries);
+    EXPECT_EQ(static_cast<size_t>(copied), g_Calls.size()) << "an entry was begun after the question";
+    std::vector<std::string> expected(names.begin(), names.begin() + copied);
+    EXPECT_EQ(expected, FilesIn(install.Path()));
+    for (const std::string& name : expected)
+        EXPECT_EQ(zevtest::ReadFile(Medium().Dir().File(name)), zevtest::ReadFile(install.File(name))) << name;
+}
+
+// Two clicks in quick succession: the second comes while the first is handled; it must not
+// open a second question, neither at once nor after the first is answered.
+TEST_F(CopyDialogInput, ASecondClickWhileTheFirstIsHandledAsksNoSecondQuestion)
+{
+    AddManyEntries();
+    ScriptedUser user;
+    user.Answer(kIdNo);
+    WatchQuestions(user);
+    UserBesideTheCopy beside(10, [](HWND dialog) {
+        ClickCancel(dialog);
+        Sleep(40);
+        ClickCancel(dialog);
+    });
+    EXPECT_EQ(1, Show());
+    beside.Join();
+    EXPECT_EQ(1u, m_Questions.size());
+    EXPECT_EQ(AllEntries(), TargetsAsked());
+}
+
+// The dialog is painted while it copies: in the middle of the copy no part of it waits for a
+// paint, and the Cancel button on the screen shows its caption (text pixels on the button face).
+TEST_F(CopyDialogInput, InTheMiddleOfTheCopyTheDialogAndItsCancelButtonAreDrawn)
+{
+    AddManyEntries();
+    ScriptedUser user;
+    bool pending = true;
+    int textPixels = 0, facePixels = 0;
+    UserBesideTheCopy beside(20, [&](HWND dialog) {
+        HWND cancel = GetDlgItem(dialog, IDCANCEL);
+        pending = GetUpdateRect(dialog, nullptr, FALSE) || GetUpdateRect(cancel, nullptr, FALSE);
+        RECT rect;
+        GetWindowRect(cancel, &rect);
+        HDC screen = GetDC(nullptr);
+        COLORREF text = GetSysColor(COLOR_BTNTEXT), face = GetSysColor(COLOR_BTNFACE);
+        for (int y = rect.top + 2; y < rect.bottom - 2; ++y)
+            for (int x = rect.left + 2; x < rect.right - 2; ++x) {
+                COLORREF pixel = GetPixel(screen, x, y);
+                if (pixel == text) ++textPixels;
+                if (pixel == face) ++facePixels;
+            }
+        ReleaseDC(nullptr, screen);
+    });
+    EXPECT_EQ(1, Show());
+    beside.Join();
+    EXPECT_FALSE(pending) << "the dialog waits for a paint in the middle of the copy";
+    EXPECT_GT(textPixels, 20) << "no caption on the Cancel button";
+    EXPECT_GT(facePixels, 100) << "no button face";
+}
+
+// An error step that is already queued when Cancel comes ends the copy with its message; the
+// question whether to cancel is not asked after it. (The Cancel here is the command itself, as
+// it stands in the queue before the error step: real input is only taken after posted steps,
+// so a user cannot place it there.)
+TEST_F(CopyDialogInput, AnErrorQueuedBeforeCancelIsShownAndNoQuestionFollows)
+{
+    AddManyEntries();
+    SetEntryCopier(ScriptedEngine);
+    g_Answer = [](HWND dialog, size_t call) {
+        if (call != 3) return CopyDone;
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        return CopyFailed;
+    };
+    ScriptedUser user;
+    user.Answer(kIdOk);
+    EXPECT_EQ(2, Show());
+    ASSERT_EQ(1u, user.Boxes().size());
+    EXPECT_EQ(Message(1027), user.Boxes()[0].text);
+    EXPECT_EQ(4u, g_Calls.size());
 }
 
 // ---- A dialog that cannot be created

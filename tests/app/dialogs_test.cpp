@@ -133,7 +133,9 @@ TEST(Templates, EachDialogHoldsTheControlsOfItsPage)
          with(pageButtons, {455, 456, 457, 458, 459, 5000, 3000, 3001, 407, 5001, 5002, 5003, 5004, 5005, 1041, 1042,
                             1043, 1044}),
          {}},
-        {IDD_DELETE_SUCCESS, 230, 181, "MS Sans Serif", true, with(pageButtons, {5000, 5001}), {}},
+        // The closing page of a removal that is done offers no Cancel.
+        {IDD_DELETE_SUCCESS, 230, 181, "MS Sans Serif", true, {IDC_BACK, IDC_NEXT, IDC_PAGE_ICON, 5000, 5001},
+         {IDC_CANCEL_PAGE}},
         {IDD_MODE, 230, 181, "MS Sans Serif", true, with(pageButtons, {451, 452, 5000, 5001, 5002}), {}},
         {IDD_HELP, 230, 181, "MS Sans Serif", true, {2000, 1, 1011, 5000}, {2, 1002}},
         {IDD_AUTOSTART, 230, 181, "MS Sans Serif", true, with(pageButtons, {453, 454, 5000, 1045, 1025}), {}},
@@ -334,7 +336,7 @@ TEST_F(WizardPage, CancelAsksFirstOnAPageWithCancel)
         RealPages pages;
         pages.Then([](HWND page) { Click(page, IDC_CANCEL_PAGE); });
         if (c.answer == kIdNo) pages.Then([](HWND page) { Click(page, IDC_NEXT); });  // the page stayed
-        int result = pages.Show(IDD_DELETE_SUCCESS);
+        int result = pages.Show(IDD_MODE);
         EXPECT_EQ(c.result, result);
         ASSERT_EQ(1u, user.Boxes().size());
         EXPECT_EQ(Message(500), user.Boxes()[0].text);

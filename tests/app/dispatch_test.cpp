@@ -178,6 +178,14 @@ TEST(ModeDispatch, AfterARemoval)
           {"DeleteController", "create _ZEVDEL.TXT", "UpdateSetupMarkers", ClearDexStart(1, kInstallPath)},
           {"kein Controller mehr"}},
          true},
+        // The removal is done when its closing page is shown: Escape or the close box there
+        // must not skip what follows it.
+        {{"controllers remain, under way, the closing page left with Escape: the clean-up still follows",
+          {WinNT40, NtIni("R3pci"), twoR3pci, 3, DeleteMode},
+          {{IDD_CONTROLLER, 1, kNoAct}, {IDD_INSTALL_PATH, 1, kNoAct}, {IDD_DELETE_SUCCESS, 2, kNoAct}}, {}, 0,
+          {"DeleteController", "create _ZEVDEL.TXT", "UpdateSetupMarkers", ClearDexStart(1, kInstallPath)},
+          {"kein Controller mehr"}},
+         true},
         {{"removal chosen on the mode page with nothing installed: everything goes",
           {WinNT50, NtIni("R3pci"), "", 0, InstallMode},
           {{IDD_WELCOME, 1, kNoAct}, {IDD_MODE, 1, [](PageData&) { SetPageRadio(IDC_RADIO_DEINSTALL); }}}, {}, 0,

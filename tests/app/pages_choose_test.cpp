@@ -694,7 +694,7 @@ TEST(ChoosingPages, LogTheirNameAndResultAndLeaveThePageDataClear)
              return SelectController(nullptr, 1, &firstVisit);
          }},
         {"* InstallPath() *", WinNT40, KonfigMode, IDD_INSTALL_PATH, 1002, "back", [] { return InstallPath(nullptr, 1); }},
-        {"* ShowDeleteSuccess() *", WinNT40, DeleteMode, IDD_DELETE_SUCCESS, 2, "cancel",
+        {"* ShowDeleteSuccess() *", WinNT40, DeleteMode, IDD_DELETE_SUCCESS, 1002, "back",
          [] { return ShowDeleteSuccess(nullptr); }},
         {"* ShowControllerInfo() *", Win98, KonfigMode, IDD_CONTROLLER_INFO, 1, "ok",
          [] { return ShowControllerInfo(nullptr); }},

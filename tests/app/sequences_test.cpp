@@ -452,7 +452,9 @@ void EndOnEveryPage(int ending)
     for (size_t last = 0; last < isaWalk.size(); ++last)
         cases.push_back({"", isaNi1, EndedOn(isaWalk, last, ending), {}, ending, {}, {"ShowCopyDialog", "Create : "}});
     cases.push_back({"autostart", NtConfigureOne(), EndedOn(configureWalk, 0, ending), {}, ending, {}, {"CopyDriver"}});
-    cases.push_back({"delete success", removal, EndedOn(removalWalk, 4, ending), {}, ending, {}, {}});
+    // The closing page of a removal has no Cancel: the removal is done, and Escape there (the
+    // dialog's 2) confirms it.
+    cases.push_back({"delete success", removal, EndedOn(removalWalk, 4, ending), {}, ending == 2 ? 1 : ending, {}, {}});
     for (const SequenceCase& c : cases) {
         SCOPED_TRACE("page " + std::to_string(c.pages.back().templateNumber) + " (" + std::to_string(c.pages.size()) +
                      " shown)");
@@ -593,8 +595,10 @@ TEST(DeleteSequence, WalksTheControllerAndPathPagesAndRemoves)
           {IDD_INSTALL_PATH, 1, kNoAct},
           {IDD_DELETE_SUCCESS, 1, kNoAct}},
          {}, 1, {"* ShowDeleteSuccess() *", "back", "* SelectController() *", "* ShowDeleteSuccess() *", "ok"}, {}},
-        {"Cancel on the delete success page", nt,
-         {{IDD_CONTROLLER, 1, kNoAct}, {IDD_INSTALL_PATH, 1, kNoAct}, {IDD_DELETE_SUCCESS, 2, kNoAct}}, {}, 2, {}, {}},
+        // The removal is done: leaving its closing page with Escape or the close box confirms it.
+        {"Escape on the delete success page", nt,
+         {{IDD_CONTROLLER, 1, kNoAct}, {IDD_INSTALL_PATH, 1, kNoAct}, {IDD_DELETE_SUCCESS, 2, kNoAct}}, {}, 1,
+         {"DeleteController", "* ShowDeleteSuccess() *", "cancel"}, {}},
         {"a dialog that cannot be created", nt, {{IDD_CONTROLLER, 1, kNoAct}, {IDD_INSTALL_PATH, -1, kNoAct}}, {},
          -1, {}, {"DeleteController"}},
     };

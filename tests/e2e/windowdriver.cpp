@@ -1,6 +1,7 @@
 #include "windowdriver.h"
 
 #include "app/res/resource.h"
+#include "support/realinput.h"
 
 namespace zevtest {
 
@@ -193,5 +194,24 @@ void TypeText(HWND dialog, int control, const std::string& text)
     MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
     SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.data()));
 }
+
+void MouseClick(HWND dialog, int control)
+{
+    if (HWND window = GetDlgItem(dialog, control)) MouseClickOn(window);
+}
+
+void PressKeyOn(HWND dialog, WORD key)
+{
+    BringToForeground(dialog);
+    PressKey(key);
+}
+
+void PressAccessKeyOn(HWND dialog, char letter)
+{
+    BringToForeground(dialog);
+    PressAltKey(letter);
+}
+
+HWND FocusedControl(HWND dialog) { return FocusOfThreadOf(dialog); }
 
 }  // namespace zevtest

@@ -2,7 +2,9 @@
 // The windows of another process (setup.exe), read and driven from outside as a user would:
 // which of the program's dialogs is shown, what its controls hold, and clicks, checks and typing.
 // Texts cross the process boundary as wide characters (an ANSI list box text does not).
-// Clicks are posted, so that a click that opens a modal dialog does not hold the driver.
+// The clicks and typing below are posted, so that a click that opens a modal dialog does not
+// hold the driver: they script the way through the wizard. What a click or a key itself does
+// is driven with the real mouse and keyboard (MouseClick, PressKeyOn, PressAccessKeyOn).
 
 #include <windows.h>
 
@@ -40,5 +42,14 @@ void ClickControl(HWND dialog, int control);
 // Checks a radio button or check box as a click would (the others of its group cleared).
 void CheckControl(HWND dialog, int control);
 void TypeText(HWND dialog, int control, const std::string& text);
+
+// The real mouse and keyboard (SendInput): a click in the middle of a control; a key, or an
+// access key (Alt and the letter), pressed while the dialog is in front (it is brought there
+// first).
+void MouseClick(HWND dialog, int control);
+void PressKeyOn(HWND dialog, WORD key);
+void PressAccessKeyOn(HWND dialog, char letter);
+// The control that has the keyboard focus in the dialog's thread (another process's), or null.
+HWND FocusedControl(HWND dialog);
 
 }  // namespace zevtest

@@ -6,7 +6,9 @@
 
 #include <vector>
 
+#include "app/res/resource.h"
 #include "app/services/pump.h"
+#include "support/realinput.h"
 
 namespace {
 
@@ -93,6 +95,35 @@ TEST(PumpMessagesUntil, NeverDispatchesTheCopySteps)
     PumpMessagesUntil(5000);
     EXPECT_EQ((std::vector<UINT>{1030, 1036}), g_Dispatched);
     EXPECT_EQ((std::vector<UINT>{1038}), window.Queued());
+}
+
+// The pause of the copy dialog: everything but the copy steps is taken, and a key pressed on the
+// keyboard reaches the dialog through the dialog manager (Escape is its Cancel).
+std::vector<int> g_Commands;
+
+INT_PTR CALLBACK CommandRecorder(HWND, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_COMMAND) g_Commands.push_back(LOWORD(wParam));
+    return message == WM_INITDIALOG;
+}
+
+TEST(PumpDialogMessages, TakesInputAndPaintsThroughTheDialogButLeavesTheCopySteps)
+{
+    HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_COPY), nullptr, CommandRecorder, 0);
+    ASSERT_NE(nullptr, dialog);
+    ShowWindow(dialog, SW_SHOW);
+    ASSERT_TRUE(zevtest::BringToForeground(dialog));
+    SetFocus(GetDlgItem(dialog, IDCANCEL));
+    g_Commands.clear();
+    Recorder window;
+    window.Post({1029, 1028, 1038});
+    zevtest::PressKey(VK_ESCAPE);
+    PumpDialogMessages(dialog, 300);
+    EXPECT_EQ(std::vector<int>{IDCANCEL}, g_Commands);
+    EXPECT_FALSE(GetUpdateRect(dialog, nullptr, FALSE)) << "the dialog was not painted";
+    EXPECT_EQ((std::vector<UINT>{1028}), g_Dispatched);
+    EXPECT_EQ((std::vector<UINT>{1029, 1038}), window.Queued());
+    DestroyWindow(dialog);
 }
 
 TEST(FlushMessages, RemovesOnlyThatNumberForThatWindow)

@@ -349,6 +349,31 @@ TEST(StageMessages, Message1030GoesOnToTheCurrentDialogIfThereIsOne)
     SetCurrentDialog(nullptr);
 }
 
+// Between two pages the current dialog is the main window itself (the pages' parent): the
+// message of a second start is handled there once and not sent round again.
+int g_MainWindowBringToFront;
+HWND g_CountedWindow;
+LRESULT CALLBACK CountBringToFront(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->message == kMsgBringToFront && sent->hwnd == g_CountedWindow)
+        ++g_MainWindowBringToFront;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(StageMessages, Message1030WhileTheMainWindowIsTheCurrentDialogIsHandledOnce)
+{
+    Stage stage("Title");
+    g_CountedWindow = stage.Get();
+    g_MainWindowBringToFront = 0;
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, CountBringToFront, nullptr, GetCurrentThreadId());
+    SetCurrentDialog(stage.Get());
+    SendMessageA(stage.Get(), kMsgBringToFront, 0, 0);
+    UnhookWindowsHookEx(hook);
+    SetCurrentDialog(nullptr);
+    EXPECT_EQ(1, g_MainWindowBringToFront);
+}
+
 TEST(StageMessages, F1OpensTheHelpWithMessage600)
 {
     StageMedium medium("R3pci");

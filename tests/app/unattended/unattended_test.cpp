@@ -464,6 +464,30 @@ TEST(Unattended, TheCopyStepIsRecordedAsCancelledOnlyWhenTheUserCancelledIt)
     EXPECT_EQ(2, walk.entries[3].button);
 }
 
+// The closing page of a removal has no Cancel: a Cancel for it in a file (or recorded from
+// Escape there) confirms the removal that is done, and the run is not told as cancelled.
+TEST(Unattended, ACancelOnTheClosingPageOfARemovalIsItsNext)
+{
+    SequenceCase c = {"Cancel on the closing page",
+                      {WinNT40, NtIni("R3pci"), zevtest::Slot(0, 36) + zevtest::Slot(1, 36), 3, DeleteMode},
+                      {}, {}, 1,
+                      {"DeleteController", "* ShowDeleteSuccess() *", "Antwort Seite 121 (DeleteSuccess), Zeile 1: Next"},
+                      {}};
+    int exitCode = -1;
+    RunAnsweredCase(c, Answers("[Page 121]\nButton=Cancel\n"), [] { return DeleteDlgSequence(nullptr, nullptr, nullptr); },
+                    nullptr, nullptr, &exitCode);
+    EXPECT_EQ(kExitDone, exitCode);
+
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    SetCurrentProgramMode(DeleteMode);
+    StartRecording(nullptr);
+    NotifyPageObserver("DeleteSuccess", IDD_DELETE_SUCCESS, IDCANCEL);  // Escape on the page
+    AnswerFile walk = RecordedWalk();
+    StopUnattendedRun();
+    ASSERT_EQ(1u, walk.entries.size());
+    EXPECT_EQ(IDOK, walk.entries[0].button);
+}
+
 TEST(Unattended, ARecordFileThatCannotBeWrittenIsToldBeforeTheFirstPage)
 {
     ControllerMachine machine(WinNT40, NtIni("R3pci"));
