@@ -115,8 +115,16 @@ int CControllerInfo::GetInformation(const char* path, HWND progress)
     }
     GetNumOfInstalledCtrl();
     CCtrlTypeTable* table = GetTypeTable();
-    if (!m_InfInfo.GetInformation(table ? table->GetInfFile(GetSetupCardType()) : ""))
+    if (!m_InfInfo.GetInformation(table ? table->GetInfFile(GetSetupCardType()) : "")) {
         DebugLog().PrintLine("CCI GetInformation: INF-Datei nicht gelesen");
+        // A line that is not valid (a file name that leads out of the install directory, an
+        // entry longer than a line) makes the medium unusable, as in setup.ini's lists; the
+        // other failures leave the lists as far as they were read.
+        if (m_InfInfo.GetListError() == 1006) {
+            SetErrorID(1006);
+            return 0;
+        }
+    }
     return 1;
 }
 

@@ -59,6 +59,38 @@ TEST(ControllerInfo, ChoicesOfIoBaseAndInterrupt)
     EXPECT_EQ(std::vector<int>({3, 0, 5, 0, 7, 10, 11, 12, 15}), Values(info.irqvalues, 9));
 }
 
+// The INF file's lists are joined to the install and uninstall directories: a name that leads
+// out of them refuses the medium at start-up with the message of a line that is not valid,
+// as setup.ini's lists do. Other failures of the INF file leave the start-up going.
+TEST(ControllerInfo, InfFileNameThatLeadsOutRefusesTheMedium)
+{
+    const struct {
+        const char* what;
+        std::string inf;
+        int read;
+        int errorId;
+    } cases[] = {
+        {"name that leads out", "[ZEV.Files]\r\nr3.t4\r\n..\\..\\windows\\system32\\kernel32.dll\r\n[R3pci.KeepFiles]\r\n", 0,
+         1006},
+        {"entry longer than a line", "[ZEV.Files]\r\nr3.t4" + std::string(200, ' ') + "x\r\n[R3pci.KeepFiles]\r\n", 0, 1006},
+        {"no keep section: read as far as it goes", "[ZEV.Files]\r\nr3.t4\r\n", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestMedium medium(WinNT40, zevtest::DemoSetupIni());
+        medium.Dir().Write("r3pciset.inf", c.inf);
+        EXPECT_EQ(c.read, medium.Read());
+        if (c.errorId == 0) continue;
+        EXPECT_EQ(c.errorId, medium.Info().GetErrorID());
+        ScriptedUser user;
+        user.Answer(kIdOk);
+        SetCurrentProgramMode(InstallMode);
+        EXPECT_FALSE(medium.Info().ReportError(nullptr, TRUE, FALSE));
+        ASSERT_EQ(1u, user.Boxes().size());
+        EXPECT_EQ(std::string(GetStringByID(1006)), user.Boxes()[0].text);
+    }
+}
+
 TEST(ControllerInfo, RecordsAndTheCurrentController)
 {
     TestMedium medium(WinNT40, zevtest::DemoSetupIni());
