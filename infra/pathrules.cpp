@@ -119,7 +119,12 @@ const char* NextSearchListEntry(const char* list, char* entry, size_t size)
             entry[n++] = *p;
         }
         if (fits) {
+            // Blanks inside the quotes at either end count as the blanks around the entry.
             while (n > 0 && IsBlankChar(entry[n - 1])) --n;
+            size_t lead = 0;
+            while (lead < n && IsBlankChar(entry[lead])) ++lead;
+            n -= lead;
+            memmove(entry, entry + lead, n);
             entry[n] = '\0';
         } else if (size > 0) {
             entry[0] = '\0';

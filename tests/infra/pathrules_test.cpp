@@ -122,6 +122,8 @@ TEST(PathRules, SearchListEntriesComeOneByOneWithoutQuotesAndBlanks)
     EXPECT_EQ(V{}, Entries(""));
     EXPECT_EQ(V{}, Entries(nullptr));
     EXPECT_EQ(V{}, Entries(";;\"\"; ;"));
+    // Blanks inside the quotes at the ends (the fuzz target's first finding).
+    EXPECT_EQ((V{"C:\\x y", "D:\\"}), Entries("\" C:\\x y \";\"  \"D:\\\"\t\""));
     // An entry that does not fit comes back empty, and the next one follows.
     EXPECT_EQ((V{"", "C:\\a"}), Entries("C:\\toolong;C:\\a", 5));
     EXPECT_EQ((V{""}), Entries("abc", 0));
