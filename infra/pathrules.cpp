@@ -167,3 +167,47 @@ bool IsPathAtOrAbove(const char* path, const char* directory)
     }
     return true;
 }
+
+bool ProgramOfCommandLine(const char* commandLine, char* program, size_t size)
+{
+    if (size == 0) return false;
+    program[0] = '\0';
+    if (!commandLine) return false;
+    const char* p = commandLine;
+    while (*p == ' ' || *p == '\t') ++p;
+    const char* end = nullptr;
+    if (*p == '"') {
+        ++p;
+        end = strchr(p, '"');
+        if (!end) end = p + strlen(p);
+    } else {
+        end = p;
+        while (*end && *end != ' ' && *end != '\t') ++end;
+    }
+    size_t length = static_cast<size_t>(end - p);
+    if (length == 0 || length >= size) return false;
+    memcpy(program, p, length);
+    program[length] = '\0';
+    return true;
+}
+
+bool CommandLineInDirectory(const char* directory, const char* command, char* line, size_t size)
+{
+    if (size == 0) return false;
+    line[0] = '\0';
+    if (!IsAbsolutePath(directory) || strchr(directory, '"') || !command) return false;
+    while (*command == ' ' || *command == '\t') ++command;
+    const char* arguments = command;
+    while (*arguments && *arguments != ' ' && *arguments != '\t') ++arguments;
+    char name[256];
+    size_t length = static_cast<size_t>(arguments - command);
+    if (length == 0 || length >= sizeof name) return false;
+    memcpy(name, command, length);
+    name[length] = '\0';
+    if (!IsPlainRelativeName(name)) return false;
+    char program[600];
+    bool built = JoinPath(directory, name, program, sizeof program) &&
+                 FormatText(line, size, "\"%s\"%s", program, arguments);
+    if (!built) line[0] = '\0';
+    return built;
+}

@@ -37,3 +37,15 @@ bool IsRootPath(const char* path);
 // True when path names directory itself or one of its parents, compared without regard to
 // case; final backslashes do not count. False when either is blank.
 bool IsPathAtOrAbove(const char* path, const char* directory);
+
+// The program of a command line: its first word, which runs to the first blank or tab, or, when
+// the line begins with a double quote, to the next one (without the quotes). Into program (size
+// bytes); false, program empty, when there is none or it does not fit.
+bool ProgramOfCommandLine(const char* commandLine, char* program, size_t size);
+
+// The command line that runs a command of the message table ("control.exe sysdm.cpl": the file
+// name of a program, then its arguments) with the program from directory: its full path in
+// double quotes, then the arguments as they stand ("\"C:\WINNT\system32\control.exe\" sysdm.cpl").
+// False, line empty, when the directory is not absolute or holds a quote, when the program's name
+// is not a plain relative name, or when the line does not fit (size bytes).
+bool CommandLineInDirectory(const char* directory, const char* command, char* line, size_t size);

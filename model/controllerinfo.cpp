@@ -416,6 +416,19 @@ BOOL CControllerInfo::FindCtrlByState(int* index, int state)
 BOOL CControllerInfo::FindFirstNewCtrl(int* index) { return FindCtrlByState(index, StateNew); }
 BOOL CControllerInfo::FindFirstDisabledCtrl(int* index) { return FindCtrlByState(index, StateDisabled); }
 
+namespace {
+
+// Starts a program of the system's own (the control panel, rundll32) named by a command of the
+// message table, from the directory where the system keeps it: the Windows directory on the
+// Windows 95 family, the system directory on Windows NT. A bare name would be looked for in
+// the program's directory (the medium) and the current directory first.
+void StartSystemProgram(unsigned commandId)
+{
+    StartProgramFrom(IsWin9x() ? GetWindowsDir() : GetSystemDir(), GetStringByID(commandId), SW_SHOWNORMAL);
+}
+
+}  // namespace
+
 BOOL CControllerInfo::ReportError(HWND parent, BOOL questionStyle, BOOL always)
 {
     int mode = CurrentProgramMode();
@@ -432,11 +445,11 @@ BOOL CControllerInfo::ReportError(HWND parent, BOOL questionStyle, BOOL always)
         ShowWarningPrefixed(parent, id);
         return FALSE;
     case 1017: case 1051: case 2118: case 3006:
-        if (ask(id) == IDYES) StartProgram(GetStringByID(5511), SW_SHOWNORMAL);
+        if (ask(id) == IDYES) StartSystemProgram(5511);
         return FALSE;
     case 1018:
         if (!IsWin9x()) return TRUE;
-        if (ask(id) == IDYES) StartProgram(GetStringByID(5514), SW_SHOWNORMAL);
+        if (ask(id) == IDYES) StartSystemProgram(5514);
         return FALSE;
     case 1019:
         if (AskPrefixed(parent, id, nullptr, TRUE) == IDOK) {

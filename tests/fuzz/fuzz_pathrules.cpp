@@ -124,6 +124,22 @@ void SearchList(const std::string& list, size_t room)
     }
 }
 
+// A command of the message table run from a directory: the program on the command line is a
+// file inside that directory.
+void Commands(const std::string& command, size_t room)
+{
+    for (const char* directory : kDirectories) {
+        fuzz::ExactBuffer line(room);
+        if (!CommandLineInDirectory(directory, command.c_str(), line.Get(), line.Size())) continue;
+        char program[600];
+        if (!ProgramOfCommandLine(line.Get(), program, sizeof program) || line.Get()[0] != '"') abort();
+        std::string prefix = directory;
+        if (prefix.back() != '\\') prefix += '\\';
+        if (std::string(program).compare(0, prefix.size(), prefix) != 0) abort();
+        if (!ResolvesInside(directory, program + prefix.size())) abort();
+    }
+}
+
 void PlacesOf(const std::string& a, const std::string& b)
 {
     IsRootPath(a.c_str());
@@ -151,6 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ExpectInsideWhenPlain(fields.targetName);
     }
     SearchList(name, room);
+    Commands(name, room);
+    char program[300];
+    ProgramOfCommandLine(other.c_str(), program, room < sizeof program ? room : sizeof program);
     PlacesOf(name, other);
 
     if (!file.Write(rest.data(), rest.size())) return 0;

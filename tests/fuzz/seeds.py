@@ -153,6 +153,9 @@ def main():
     write('pathrules', 'search_list.bin', text_arg(b' "C:\\Program Files\\x" ;;.; C:\\WINNT\\system32;\\\\srv\\s;') +
           text_arg(b'C:\\WINNT') + b'\x20')
 
+    write('pathrules', 'commands.bin', text_arg(b'rundll32.exe shell32.dll,Control_RunDLL sysdm.cpl @1') +
+          text_arg(b'"C:\\ZEV\\ISDN\\zevload.exe" -silent -load') + b'\x60')
+
 
 if __name__ == '__main__':
     main()

@@ -175,4 +175,56 @@ TEST(PathRules, APathIsAtOrAboveADirectoryItNamesOrHolds)
     }
 }
 
+TEST(PathRules, TheProgramOfACommandLineIsItsFirstWordOrItsQuotedStart)
+{
+    const struct { const char* line; const char* program; } cases[] = {
+        {"C:\\ZEV\\ISDN\\clear.dex  -list", "C:\\ZEV\\ISDN\\clear.dex"},
+        {"\"C:\\Program Files\\x.exe\" -a", "C:\\Program Files\\x.exe"},
+        {"  control.exe\tsysdm.cpl", "control.exe"},
+        {"\"C:\\no end", "C:\\no end"},
+        {"x", "x"},
+        {"", ""},
+        {"   ", ""},
+        {"\"\" x", ""},
+        {nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line ? c.line : "(null)");
+        char program[261] = "junk";
+        EXPECT_EQ(*c.program != '\0', ProgramOfCommandLine(c.line, program, sizeof program));
+        EXPECT_STREQ(c.program, program);
+    }
+    char small[4] = "abc";
+    EXPECT_FALSE(ProgramOfCommandLine("abcd e", small, sizeof small));  // does not fit: never cut
+    EXPECT_STREQ("", small);
+}
+
+TEST(PathRules, ACommandOfTheMessageTableRunsItsProgramFromTheDirectoryInQuotes)
+{
+    const struct { const char* directory; const char* command; const char* line; } cases[] = {
+        {"C:\\WINNT\\system32", "control.exe sysdm.cpl", "\"C:\\WINNT\\system32\\control.exe\" sysdm.cpl"},
+        {"C:\\WINDOWS\\", "rundll32.exe shell32.dll,Control_RunDLL sysdm.cpl @1",
+         "\"C:\\WINDOWS\\rundll32.exe\" shell32.dll,Control_RunDLL sysdm.cpl @1"},
+        {"C:\\My Windows", "eventvwr.exe", "\"C:\\My Windows\\eventvwr.exe\""},
+        {"C:\\WINNT", "  control.exe  x", "\"C:\\WINNT\\control.exe\"  x"},
+        // The program's name stays inside the directory, and the directory is a full one.
+        {"C:\\WINNT", "..\\evil.exe x", ""},
+        {"C:\\WINNT", "C:\\evil.exe x", ""},
+        {"C:\\WINNT", "\"control.exe\" x", ""},
+        {"C:\\WINNT", "", ""},
+        {"", "control.exe sysdm.cpl", ""},
+        {"WINNT", "control.exe sysdm.cpl", ""},
+        {"C:\\WIN\"NT", "control.exe", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.directory) + " | " + c.command);
+        char line[300] = "junk";
+        EXPECT_EQ(*c.line != '\0', CommandLineInDirectory(c.directory, c.command, line, sizeof line));
+        EXPECT_STREQ(c.line, line);
+    }
+    char small[20] = "junk";
+    EXPECT_FALSE(CommandLineInDirectory("C:\\WINNT\\system32", "control.exe", small, sizeof small));
+    EXPECT_STREQ("", small);
+}
+
 }  // namespace
