@@ -17,6 +17,7 @@
 #include "model/ctrltypes.h"
 #include "model/regfields.h"
 #include "registry/regaccess.h"
+#include "registry/regkey.h"
 #include "sysconfig/deinstall.h"
 #include "sysconfig/uninstall.h"
 
@@ -55,6 +56,9 @@ CControllerInfo::CControllerInfo()
       m_ErrorText(nullptr), m_FileInUseResult(0)
 {
     DebugLog().PrintLine("CCI Konstruktor");
+    // The key class repairs the access list of the product's own keys only, which this object
+    // knows (nothing is the product's while there is none).
+    SetOwnKeyTest(IsProductKey);
     Revision[0] = SerialNumber[0] = '\0';
     SPID[0] = SPID2[0] = DN[0] = DN2[0] = '\0';
     CtrlName[0] = InfFileName[0] = RegSoft[0] = CAPI_Identifier[0] = RegHard[0] = '\0';
