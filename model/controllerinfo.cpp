@@ -486,10 +486,25 @@ BOOL CControllerInfo::ReportError(HWND parent, BOOL questionStyle, BOOL always)
     }
 }
 
+namespace {
+
+// A directory read back from the registry that holds a percent sign was not written by this
+// setup (the install path page refuses it): written again, it would make the values that carry
+// it ones that the system expands. It is taken as not given.
+void DropPathWithPercentSign(char* path)
+{
+    if (!strchr(path, '%')) return;
+    DebugLog().PrintLine("CCI Pfad mit '%%' nicht \xfc" "bernommen: '%s'", path);
+    path[0] = '\0';
+}
+
+}  // namespace
+
 void CControllerInfo::InitInstallPaths()
 {
     RegGetValue(RegSoft, GetStringByID(2026), szInstallPath);
     CutTrailingChar(szInstallPath, '\\');
+    DropPathWithPercentSign(szInstallPath);
     DebugLog().PrintLine("CCI InstallPath : '%s'", szInstallPath);
     Autostart = IsAutostart();
     DetectedPCMCIA = GetDetectedPCMCIA();
@@ -499,6 +514,7 @@ void CControllerInfo::InitInstallPaths()
     if (IsWin9x()) {
         RegGetValue(RegSoft, GetStringByID(2093), szUninstDir);
         CutTrailingChar(szUninstDir, '\\');
+        DropPathWithPercentSign(szUninstDir);
         DebugLog().PrintLine("CCI TmpPath : '%s'", szUninstDir);
         // A controller whose configuration was not completed (the value of message 2100 is set)
         // is treated as new, unless it is switched off.
@@ -512,8 +528,10 @@ void CControllerInfo::InitInstallPaths()
             if (pending != 0 && record.State != StateDisabled) record.State = StateNew;
         }
     }
-    if (GetOsId() == WinNT40 && GetTypeBusClass(GetSetupCardType()) == BusIsaPnP)
+    if (GetOsId() == WinNT40 && GetTypeBusClass(GetSetupCardType()) == BusIsaPnP) {
         RegGetValue(RegHard, GetStringByID(2093), szUninstDir);
+        DropPathWithPercentSign(szUninstDir);
+    }
 }
 
 BOOL CControllerInfo::InitBaseValuesAndIRQs()
