@@ -18,16 +18,6 @@ using zevtest::TestMedium;
 
 namespace {
 
-// Waits up to half a minute for a file with something in it.
-bool WrittenInTime(const std::string& path)
-{
-    for (int waited = 0; waited < 30000; waited += 100) {
-        if (!zevtest::ReadFile(path).empty()) return true;
-        Sleep(100);
-    }
-    return false;
-}
-
 TEST(ClearDexStartByItsFile, ABlankInTheDirectoryRunsNoOtherProgram)
 {
     TestMedium medium(WinNT40);
@@ -43,8 +33,7 @@ TEST(ClearDexStartByItsFile, ABlankInTheDirectoryRunsNoOtherProgram)
     StartClearDex(ClearRestore, false);
 
     const std::string cleanUpLog = windows + "\\_ZEVDEL.LOG";
-    ASSERT_TRUE(WrittenInTime(cleanUpLog)) << medium.Log().Text();
-    EXPECT_TRUE(zevtest::WaitForClearDexDone(cleanUpLog));
+    ASSERT_TRUE(zevtest::WaitForClearDexDone(cleanUpLog)) << medium.Log().Text();
     std::vector<std::string> lines = zevtest::SplitLines(zevtest::ReadText(cleanUpLog));
     ASSERT_GE(lines.size(), 2u);
     // The command line as it always was: the program's path, its blank, the switches.
