@@ -6,6 +6,8 @@
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/fileutil.h"
+#include "infra/msglookup.h"
+#include "infra/pathrules.h"
 #include "infra/systemerror.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
@@ -80,6 +82,93 @@ int WritabilityOf(const char* upperPath, bool* isSystemError)
     return UTisRO(place, upperPath, isSystemError);
 }
 
+// ---- where an install directory may lie
+
+const int kMsgPercentSign = 1058;
+const int kMsgSystemPlace = 1059;
+
+// The directories of the system that an install directory may neither be nor lie above: the
+// removal deletes the installation's files by name in the install directory, and its parents
+// that the installation made. Into dirs (count returned); the drivers directory on the Windows
+// 95 family is the one of the wdm drivers below the system directory with "32".
+int SystemDirectories(char dirs[][kPathSize], int room)
+{
+    int count = 0;
+    auto add = [&](const char* dir) {
+        if (count < room && !IsBlank(dir) && CopyText(dirs[count], kPathSize, dir)) ++count;
+    };
+    add(GetWindowsDir());
+    add(GetSystemDir());
+    char dir[kPathSize];
+    if (JoinPath(GetSystemDir(), GetStringByID(2083), dir, sizeof dir)) add(dir);
+    if (IsWin9x() && FormatText(dir, sizeof dir, "%s32", GetSystemDir())) {
+        add(dir);
+        char drivers[kPathSize];
+        if (JoinPath(dir, GetStringByID(2083), drivers, sizeof drivers)) add(drivers);
+    }
+    return count;
+}
+
+// path resolved by the system (".", "..", slashes and final dots gone) into out; false when it
+// cannot be.
+bool FullPathOf(const char* path, char* out, size_t size)
+{
+    char* name = nullptr;
+    DWORD length = GetFullPathNameA(path, static_cast<DWORD>(size), out, &name);
+    return length > 0 && length < size;
+}
+
+// path and directory in the system's short form (eight and three characters a part), when
+// both exist: a path may name a directory by that form too.
+bool ShortFormIsAtOrAbove(const char* path, const char* directory)
+{
+    char shortPath[kPathSize], shortDirectory[kPathSize];
+    DWORD a = GetShortPathNameA(path, shortPath, sizeof shortPath);
+    DWORD b = GetShortPathNameA(directory, shortDirectory, sizeof shortDirectory);
+    return a > 0 && a < sizeof shortPath && b > 0 && b < sizeof shortDirectory &&
+           IsPathAtOrAbove(shortPath, shortDirectory);
+}
+
+bool IsSystemPlace(const char* path)
+{
+    char full[kPathSize];
+    if (!FullPathOf(path, full, sizeof full)) return false;
+    if (IsRootPath(full)) return true;
+    char dirs[6][kPathSize];
+    int count = SystemDirectories(dirs, 6);
+    for (int i = 0; i < count; ++i) {
+        char fullDir[kPathSize];
+        const char* dir = FullPathOf(dirs[i], fullDir, sizeof fullDir) ? fullDir : dirs[i];
+        if (IsPathAtOrAbove(full, dir) || ShortFormIsAtOrAbove(full, dir)) return true;
+    }
+    return false;
+}
+
+// 0 when the install path may lie where it points, else the message that says why not: a
+// percent sign would make every registry value that carries the path one that the system
+// expands (and the path another one), and a place of the system (above) is none for the
+// installation's files. The path is judged as the page keeps it, without blanks.
+int CheckPlace(const char* path)
+{
+    char kept[kPathSize];
+    if (!CopyText(kept, sizeof kept, path)) return 1010;
+    RemoveBlanks(kept);
+    if (strchr(kept, '%')) return kMsgPercentSign;
+    if (IsSystemPlace(kept)) return kMsgSystemPlace;
+    return 0;
+}
+
+// In the configuration the page lets a path be entered where the software names none; a path
+// other than the installed one then becomes the install directory as well.
+bool IsNewPathOfAConfiguration(const char* path)
+{
+    if (CurrentProgramMode() != KonfigMode || !g_ControllerList || IsBlank(path)) return false;
+    char kept[kPathSize];
+    if (!CopyText(kept, sizeof kept, path)) return true;
+    RemoveBlanks(kept);
+    return CompareNoCase(kept, g_ControllerList->szInstallPath) != 0;
+}
+
 }  // namespace
 
 bool IsPathValid(HWND parent, const char* path)
@@ -90,6 +179,7 @@ bool IsPathValid(HWND parent, const char* path)
         char upperPath[kPathSize];
         PathParts parts;
         code = CheckPathForm(path, upperPath, &parts);
+        if (code == 0) code = CheckPlace(path);
         if (code == 0) {
             if (IsInUninstallDirectory(upperPath))
                 code = 2142;
@@ -97,6 +187,9 @@ bool IsPathValid(HWND parent, const char* path)
                 code = WritabilityOf(upperPath, &isSystemError);
         }
         if (code != 0) ShowPathError(parent, code, isSystemError);
+    } else if (IsNewPathOfAConfiguration(path)) {
+        code = CheckPlace(path);
+        if (code != 0) ShowPathError(parent, code, false);
     }
     DebugLog().PrintLine("IsPathValid(), ErrVal=%d", code);
     return code == 0;

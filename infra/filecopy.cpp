@@ -10,6 +10,7 @@
 #include "infra/environment.h"
 #include "infra/fileutil.h"
 #include "infra/msglookup.h"
+#include "infra/pathrules.h"
 #include "infra/systemerror.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
@@ -350,6 +351,12 @@ int ExpandOpenFiles(HANDLE source, HANDLE destination)
 int CopyFileEx(HWND dialog, const CObjEntry* entry, bool viaTemporary)
 {
     if (!entry) return LogCopyResult(CopyFailed);
+    // The copy list refuses such names when it is read; the entry is checked again where its
+    // names are joined to their directories, so that nothing reaches a place outside them.
+    if (!IsPlainRelativeName(entry->sourceName) || !IsPlainRelativeName(entry->targetName)) {
+        DebugLog().PrintLine("Dateiname nicht zul\xe4ssig: '%s' -> '%s'", entry->sourceName, entry->targetName);
+        return LogCopyResult(CopyFailed);
+    }
     char source[MAX_PATH];
     bool sourceFits = JoinPath(GetProgramDir(), entry->sourceName, source, sizeof source) != nullptr;
     char targetDir[kTargetDirSize];
@@ -474,17 +481,25 @@ bool CopyForRestart(const char* source, const char* directory, const char* targe
 
 bool InstallDriver(CControllerInfo& info)
 {
+    // Both names end in texts of the medium's message table (the driver file extensions).
+    char firmware[256], driver[256];
+    CopyText(firmware, sizeof firmware, GetFirmwareFileName(info.CardType, info.Protocol));
+    int driverKind = info.GetDriverKind();
+    CopyText(driver, sizeof driver, GetDriverFileName(info.CardType, driverKind));
+    if (!IsPlainRelativeName(firmware) || !IsPlainRelativeName(driver)) {
+        DebugLog().PrintLine("Dateiname nicht zul\xe4ssig: '%s' -> '%s'", firmware, driver);
+        return false;
+    }
     char source[MAX_PATH];
-    if (!JoinPath(info.szInstallPath, GetFirmwareFileName(info.CardType, info.Protocol), source, sizeof source)) {
+    if (!JoinPath(info.szInstallPath, firmware, source, sizeof source)) {
         DebugLog().PrintLine("Quelle: too long");
         return false;
     }
     DebugLog().PrintLine("Quelle: %s", source);
-    int driverKind = info.GetDriverKind();
     char directory[MAX_PATH];
     char target[MAX_PATH];
     if (!DriverDirectory(driverKind, directory, sizeof directory) ||
-        !JoinPath(directory, GetDriverFileName(info.CardType, driverKind), target, sizeof target)) {
+        !JoinPath(directory, driver, target, sizeof target)) {
         DebugLog().PrintLine("Ziel: too long");
         return false;
     }

@@ -17,7 +17,7 @@ const unsigned kMsgKeepSection = 2106;   // suffix of the keep section "<key nam
 
 }  // namespace
 
-CInfInfo::CInfInfo() : m_AllFilesList(new CFNList), m_KillThemList(new CFNList)
+CInfInfo::CInfInfo() : m_AllFilesList(new CFNList), m_KillThemList(new CFNList), m_ListError(0)
 {
     DebugLog().PrintLine("CInfInfo");
 }
@@ -33,6 +33,7 @@ CInfInfo::~CInfInfo()
 bool CInfInfo::GetInformation(const char* infName)
 {
     DebugLog().PrintLine("CInfInfo::GetInformation(\"%s\")", infName ? infName : "");
+    m_ListError = 0;
     // A blank name would test the program directory itself, which is no file.
     if (IsBlank(infName) || !FileExists(GetProgramDir(), infName)) return true;  // nothing to read
     char path[512];
@@ -45,10 +46,12 @@ bool CInfInfo::GetInformation(const char* infName)
 
     if (!m_AllFilesList->FillListFromFile(path, fileSections)) {
         DebugLog().PrintLine("FALSE==m_AllFilesList.FillListFromFile()");
+        m_ListError = m_AllFilesList->GetError();
         return false;
     }
     if (!m_KillThemList->FillListFromFile(path, fileSections)) {
         DebugLog().PrintLine("FALSE==m_KillThemList.FillListFromFile()");
+        m_ListError = m_KillThemList->GetError();
         return false;
     }
 
@@ -59,6 +62,7 @@ bool CInfInfo::GetInformation(const char* infName)
     CFNList ourKeepThemList;
     if (!ourKeepThemList.FillListFromFile(path, keepSection)) {
         DebugLog().PrintLine("FALSE==ourKeepThemList.FillListFromFile()");
+        m_ListError = ourKeepThemList.GetError();
         return false;
     }
     m_KillThemList->RemoveFilesOf(ourKeepThemList);

@@ -9,6 +9,7 @@
 
 #include "infra/debugfile.h"
 #include "infra/listscan.h"
+#include "infra/pathrules.h"
 #include "infra/textutil.h"
 #include "infra/uniquehandle.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 const char* TextOrEmpty(const char* text) { return text ? text : ""; }
 
-// A line is read into a buffer of this size, so a longer physical line arrives in pieces.
+// A line is kept in a buffer of this size; of a longer physical line the rest is read past.
 const int kLineBuffer = 130;
 
 }  // namespace
@@ -96,7 +97,8 @@ bool CList::FillListFromSection(const char* section)
     bool found = false;
     char line[kLineBuffer];
     char lowerLine[kLineBuffer];
-    while (fgets(line, sizeof line, file.Get())) {
+    ListLineShape shape;
+    while (ReadListLine(file.Get(), line, sizeof line, &shape)) {
         CopyText(lowerLine, sizeof lowerLine, line);
         ToLowerText(lowerLine);
         if (found && lowerLine[0] == '[') break;  // the next section begins
@@ -104,7 +106,14 @@ bool CList::FillListFromSection(const char* section)
             found = true;
             continue;
         }
-        if (!found || IsSkippedLine(line)) continue;
+        if (!found || shape.commentOrBlank) continue;
+        // An entry that does not fit the line buffer would be read cut, and its rest would be
+        // no line of its own: the list is not valid.
+        if (shape.longer) {
+            m_LastError = 1006;
+            DebugLog().PrintLine("Zeile zu lang: '%s'", line);
+            return false;
+        }
         if (!ScanLine(TextOrEmpty(section), line)) {
             DebugLog().PrintLine("Scan Fehler %d", m_LastError);
             return false;
@@ -244,6 +253,13 @@ bool CFNList::ScanLine(const char* section, const char* line)
     DebugLog().PrintLine("CFNList::ScanLine '%s'", TextOrEmpty(line));
     char fileName[255];
     if (!ScanFileNameLine(line, fileName, sizeof fileName)) {
+        m_LastError = 1006;
+        return false;
+    }
+    // The names are joined to the install and uninstall directories: one that leads out of
+    // them (or is empty) makes the list not valid.
+    if (!IsPlainRelativeName(fileName)) {
+        DebugLog().PrintLine("Dateiname nicht zul\xe4ssig: '%s'", fileName);
         m_LastError = 1006;
         return false;
     }

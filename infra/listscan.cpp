@@ -50,6 +50,31 @@ int DecimalValue(const char* field) { return static_cast<int>(strtol(field, null
 
 }  // namespace
 
+bool ReadListLine(FILE* file, char* line, size_t size, ListLineShape* shape)
+{
+    *shape = ListLineShape();
+    if (size == 0) return false;
+    line[0] = '\0';
+    size_t n = 0;
+    bool any = false;        // a character was read
+    bool content = false;    // a character that is not a blank was met
+    int c = 0;
+    while ((c = getc(file)) != EOF) {
+        any = true;
+        bool kept = n + 1 < size;
+        if (kept) line[n++] = static_cast<char>(c);
+        if (c == '\n') break;
+        if (IsBlankChar(static_cast<char>(c))) continue;
+        if (!content) shape->commentOrBlank = c == ';' || c == '\0';
+        if (!kept) shape->longer = true;
+        content = true;
+    }
+    if (!any) return false;
+    line[n] = '\0';
+    if (!content) shape->commentOrBlank = true;
+    return true;
+}
+
 void MakeSectionPattern(const char* section, char* pattern, size_t size)
 {
     FormatText(pattern, size, "[%s]", section ? section : "");

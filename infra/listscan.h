@@ -6,6 +6,20 @@
 // than its buffer is cut.
 
 #include <cstddef>
+#include <cstdio>
+
+// What the reader of a list file learns of one physical line, of which it keeps the first piece.
+struct ListLineShape {
+    bool commentOrBlank = false;  // the whole line is blank, or its first character that is not
+                                  // a blank is ';' (or a zero byte, behind which nothing is read)
+    bool longer = false;          // something else than blanks follows the piece kept
+};
+
+// Reads one physical line of file: its first size - 1 characters (with the line end when it
+// fits) into line, as fgets would, and the rest of a longer line up to its end, so that the
+// next call begins with the next line. A comment longer than the piece stays one comment; an
+// entry longer than the piece is told by shape->longer. False at the end of the file.
+bool ReadListLine(FILE* file, char* line, size_t size, ListLineShape* shape);
 
 // The header searched for a section: "[section]", lower-cased, without blanks (into pattern,
 // size bytes).

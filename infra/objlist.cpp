@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "infra/debugfile.h"
@@ -10,6 +11,7 @@
 #include "infra/lists.h"
 #include "infra/listscan.h"
 #include "infra/msglookup.h"
+#include "infra/pathrules.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
@@ -59,6 +61,14 @@ bool CObjList::ScanLine(const char* section, const char* line)
     DebugLog().PrintLine("CObjList::ScanLine '%s'", TextOrEmpty(line));
     ObjLineFields fields;
     if (!ScanObjLine(line, &fields)) {
+        m_LastError = 1006;
+        return false;
+    }
+    // The source is joined to the program's directory, the target to its target directory:
+    // a name that leads out of them makes the list not valid, before anything is measured.
+    for (const char* name : {fields.sourceName, fields.targetName}) {
+        if (IsPlainRelativeName(name)) continue;
+        DebugLog().PrintLine("Dateiname nicht zul\xe4ssig: '%s'", name);
         m_LastError = 1006;
         return false;
     }

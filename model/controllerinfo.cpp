@@ -17,6 +17,7 @@
 #include "model/ctrltypes.h"
 #include "model/regfields.h"
 #include "registry/regaccess.h"
+#include "registry/regkey.h"
 #include "sysconfig/deinstall.h"
 #include "sysconfig/uninstall.h"
 
@@ -55,6 +56,9 @@ CControllerInfo::CControllerInfo()
       m_ErrorText(nullptr), m_FileInUseResult(0)
 {
     DebugLog().PrintLine("CCI Konstruktor");
+    // The key class repairs the access list of the product's own keys only, which this object
+    // knows (nothing is the product's while there is none).
+    SetOwnKeyTest(IsProductKey);
     Revision[0] = SerialNumber[0] = '\0';
     SPID[0] = SPID2[0] = DN[0] = DN2[0] = '\0';
     CtrlName[0] = InfFileName[0] = RegSoft[0] = CAPI_Identifier[0] = RegHard[0] = '\0';
@@ -115,8 +119,16 @@ int CControllerInfo::GetInformation(const char* path, HWND progress)
     }
     GetNumOfInstalledCtrl();
     CCtrlTypeTable* table = GetTypeTable();
-    if (!m_InfInfo.GetInformation(table ? table->GetInfFile(GetSetupCardType()) : ""))
+    if (!m_InfInfo.GetInformation(table ? table->GetInfFile(GetSetupCardType()) : "")) {
         DebugLog().PrintLine("CCI GetInformation: INF-Datei nicht gelesen");
+        // A line that is not valid (a file name that leads out of the install directory, an
+        // entry longer than a line) makes the medium unusable, as in setup.ini's lists; the
+        // other failures leave the lists as far as they were read.
+        if (m_InfInfo.GetListError() == 1006) {
+            SetErrorID(1006);
+            return 0;
+        }
+    }
     return 1;
 }
 
@@ -408,6 +420,19 @@ BOOL CControllerInfo::FindCtrlByState(int* index, int state)
 BOOL CControllerInfo::FindFirstNewCtrl(int* index) { return FindCtrlByState(index, StateNew); }
 BOOL CControllerInfo::FindFirstDisabledCtrl(int* index) { return FindCtrlByState(index, StateDisabled); }
 
+namespace {
+
+// Starts a program of the system's own (the control panel, rundll32) named by a command of the
+// message table, from the directory where the system keeps it: the Windows directory on the
+// Windows 95 family, the system directory on Windows NT. A bare name would be looked for in
+// the program's directory (the medium) and the current directory first.
+void StartSystemProgram(unsigned commandId)
+{
+    StartProgramFrom(IsWin9x() ? GetWindowsDir() : GetSystemDir(), GetStringByID(commandId), SW_SHOWNORMAL);
+}
+
+}  // namespace
+
 BOOL CControllerInfo::ReportError(HWND parent, BOOL questionStyle, BOOL always)
 {
     int mode = CurrentProgramMode();
@@ -424,11 +449,11 @@ BOOL CControllerInfo::ReportError(HWND parent, BOOL questionStyle, BOOL always)
         ShowWarningPrefixed(parent, id);
         return FALSE;
     case 1017: case 1051: case 2118: case 3006:
-        if (ask(id) == IDYES) StartProgram(GetStringByID(5511), SW_SHOWNORMAL);
+        if (ask(id) == IDYES) StartSystemProgram(5511);
         return FALSE;
     case 1018:
         if (!IsWin9x()) return TRUE;
-        if (ask(id) == IDYES) StartProgram(GetStringByID(5514), SW_SHOWNORMAL);
+        if (ask(id) == IDYES) StartSystemProgram(5514);
         return FALSE;
     case 1019:
         if (AskPrefixed(parent, id, nullptr, TRUE) == IDOK) {
@@ -461,10 +486,25 @@ BOOL CControllerInfo::ReportError(HWND parent, BOOL questionStyle, BOOL always)
     }
 }
 
+namespace {
+
+// A directory read back from the registry that holds a percent sign was not written by this
+// setup (the install path page refuses it): written again, it would make the values that carry
+// it ones that the system expands. It is taken as not given.
+void DropPathWithPercentSign(char* path)
+{
+    if (!strchr(path, '%')) return;
+    DebugLog().PrintLine("CCI Pfad mit '%%' nicht \xfc" "bernommen: '%s'", path);
+    path[0] = '\0';
+}
+
+}  // namespace
+
 void CControllerInfo::InitInstallPaths()
 {
     RegGetValue(RegSoft, GetStringByID(2026), szInstallPath);
     CutTrailingChar(szInstallPath, '\\');
+    DropPathWithPercentSign(szInstallPath);
     DebugLog().PrintLine("CCI InstallPath : '%s'", szInstallPath);
     Autostart = IsAutostart();
     DetectedPCMCIA = GetDetectedPCMCIA();
@@ -474,6 +514,7 @@ void CControllerInfo::InitInstallPaths()
     if (IsWin9x()) {
         RegGetValue(RegSoft, GetStringByID(2093), szUninstDir);
         CutTrailingChar(szUninstDir, '\\');
+        DropPathWithPercentSign(szUninstDir);
         DebugLog().PrintLine("CCI TmpPath : '%s'", szUninstDir);
         // A controller whose configuration was not completed (the value of message 2100 is set)
         // is treated as new, unless it is switched off.
@@ -487,8 +528,10 @@ void CControllerInfo::InitInstallPaths()
             if (pending != 0 && record.State != StateDisabled) record.State = StateNew;
         }
     }
-    if (GetOsId() == WinNT40 && GetTypeBusClass(GetSetupCardType()) == BusIsaPnP)
+    if (GetOsId() == WinNT40 && GetTypeBusClass(GetSetupCardType()) == BusIsaPnP) {
         RegGetValue(RegHard, GetStringByID(2093), szUninstDir);
+        DropPathWithPercentSign(szUninstDir);
+    }
 }
 
 BOOL CControllerInfo::InitBaseValuesAndIRQs()

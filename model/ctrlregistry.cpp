@@ -1,6 +1,7 @@
 #include "model/ctrlregistry.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "infra/debugfile.h"
 #include "infra/environment.h"
@@ -8,6 +9,7 @@
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
+#include "registry/keypath.h"
 #include "registry/regaccess.h"
 
 namespace {
@@ -94,4 +96,68 @@ BOOL RegGetErrorMsg(char* out)
         return TRUE;
     }
     return FALSE;
+}
+
+namespace {
+
+// The own keys of the product, each a root of a tree of its own keys, as full paths below
+// HKEY_LOCAL_MACHINE (the message texts copied: the lookup keeps only its last ten results).
+class ProductRoots {
+public:
+    explicit ProductRoots(const CControllerInfo& info)
+    {
+        char services[kText], loadService[kText], ourName[kText];
+        CopyText(services, sizeof services, GetStringByID(2000));
+        CopyText(loadService, sizeof loadService, GetStringByID(2005));
+        CopyText(ourName, sizeof ourName, GetStringByID(2073));  // the uninstall entry's name, also the maker's
+        Add({info.RegSoft});
+        // On the Windows 95 family the hardware key lies in the system's tree of devices (which
+        // has no access lists there anyway); on Windows NT it is the driver's service key.
+        if (IsWinNT()) Add({info.RegHard});
+        Add({GetStringByID(2004)});
+        Add({services, loadService});
+        Add({services, GetStringByID(2006), GetStringByID(2007), loadService});
+        Add({GetStringByID(2085), GetStringByID(2095), ourName});
+        Add({services, GetStringByID(2071), GetStringByID(2072), ourName});
+        Add({GetStringByID(2079), GetStringByID(2135), GetStringByID(2133)});
+        char driver[kText];
+        for (int type : {info.CardType, info.GetSetupCardType()}) {
+            CopyText(driver, sizeof driver, GetTypeBaseName(type));
+            if (IsBlank(driver)) continue;
+            char secondKey[kText];
+            FormatText(secondKey, sizeof secondKey, "%s1", driver);  // a PC Card's second service key
+            Add({services, driver});
+            Add({services, secondKey});
+            Add({services, GetStringByID(2006), GetStringByID(2084), driver});
+        }
+    }
+    bool Holds(const char* path) const
+    {
+        for (int i = 0; i < m_Count; ++i)
+            if (IsKeyPathAtOrBelow(path, m_Roots[i])) return true;
+        return false;
+    }
+
+private:
+    // A blank part leaves the root out: a blank root would hold every key.
+    void Add(std::initializer_list<const char*> parts)
+    {
+        if (m_Count >= kMaxRoots) return;
+        for (const char* part : parts)
+            if (IsBlank(part)) return;
+        if (JoinKeyPath(m_Roots[m_Count], sizeof m_Roots[m_Count], parts)) ++m_Count;
+    }
+
+    static const int kMaxRoots = 16;
+    char m_Roots[kMaxRoots][kText];
+    int m_Count = 0;
+};
+
+}  // namespace
+
+bool IsProductKey(HKEY root, const char* path)
+{
+    const CControllerInfo* info = g_ControllerList;
+    if (!info || root != HKEY_LOCAL_MACHINE || IsBlank(path)) return false;
+    return ProductRoots(*info).Holds(path);
 }

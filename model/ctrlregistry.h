@@ -18,3 +18,9 @@ int RegGetSIO();
 // the zero): true with out empty when there is no report; false with out empty for a report
 // that names no known error, on the Windows 95 family (out untouched) or without out.
 BOOL RegGetErrorMsg(char* out);
+
+// True when path below root is one of the product's own keys, or below one: the software root
+// and the controllers' software key, the drivers' service keys and the load service, their event
+// log entries, the uninstall entry, the PC Card database entry and the device class key of the
+// product (all below HKEY_LOCAL_MACHINE). The key class repairs the access list of these only.
+bool IsProductKey(HKEY root, const char* path);

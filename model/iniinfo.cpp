@@ -4,12 +4,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/fileutil.h"
 #include "infra/msgboxseam.h"
 #include "infra/msglookup.h"
+#include "infra/pathrules.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
@@ -20,6 +22,24 @@ const char kSetup[] = "Setup";
 const int kValueSize = 255;  // every value of setup.ini is read into a buffer of 255 characters
 
 const char kDefaultCopyRight[] = "Copyright (C) ZEV Kommunikationstechnik. All rights reserved.";
+
+// The driver's and the firmware's file names of the type end in texts of the medium's message
+// table (the driver file extensions), and the drivers folder is one of its texts: all are
+// joined to the system's directories, so each must be a plain name inside its directory.
+bool IsPlainName(const char* name)
+{
+    if (IsPlainRelativeName(name)) return true;
+    DebugLog().PrintLine("Dateiname nicht zul\xe4ssig: '%s'", name ? name : "");
+    return false;
+}
+
+bool DriverNamesArePlain(int type, int driverKind)
+{
+    if (!IsPlainName(GetDriverFileName(type, driverKind)) || !IsPlainName(GetStringByID(2083))) return false;
+    for (int protocol : {ProtoDSS1, Proto1TR6, ProtoNI1})  // every form of the firmware's name
+        if (!IsPlainName(GetFirmwareFileName(type, protocol))) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -120,6 +140,11 @@ bool CIniInfo::GetInformation(const char* path)
     m_SetupCardType = m_pTypeTable ? m_pTypeTable->FindTypeByKeyName(cardType) : 0;
     if (m_SetupCardType == 0) {
         m_ErrorID = 1002;
+        return false;
+    }
+
+    if (!DriverNamesArePlain(m_SetupCardType, m_DriverKind)) {
+        m_ErrorID = 1006;
         return false;
     }
 

@@ -1,6 +1,7 @@
 // The maker's two libraries: the configuration library reports the configured controllers,
 // the hardware library reads revision and serial number of a card and answers whether a
-// controller is loaded. Both are loaded by name for each use and freed afterwards; every path
+// controller is loaded. Both are loaded for each use, by their full path from the places of the
+// system's library search but the current directory, and freed afterwards; every path
 // releases the objects it obtained before the library goes.
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/handle.h"
+#include "infra/librarysearch.h"
 #include "infra/msglookup.h"
 #include "infra/safeformat.h"
 #include "infra/textutil.h"
@@ -91,7 +93,7 @@ BOOL CControllerInfo::InitCurrentCards(HWND progress)
     if (!konfig && !HasRegRight) return StopWithError(1021);
 
     {
-        LibraryHandle library(LoadLibraryA(ZEV_CFG_DLL_NAME));
+        LibraryHandle library(LoadLibraryFromSearchPlaces(ZEV_CFG_DLL_NAME));
         if (!library) return StopWithError(3008);
         auto getConfig = ProcAddress<GetIsdnCfgFn>(library, ZEV_EXPORT_GET_CFG);
         auto releaseConfig = ProcAddress<ReleaseIsdnCfgFn>(library, ZEV_EXPORT_RELEASE_CFG);
@@ -272,7 +274,7 @@ BOOL CControllerInfo::GetHardInfo(int index, CurrentCard* record, char* errorTex
         return FALSE;
     };
 
-    LibraryHandle library(LoadLibraryA(ZEV_HARD_DLL_NAME));
+    LibraryHandle library(LoadLibraryFromSearchPlaces(ZEV_HARD_DLL_NAME));
     if (!library) return failWithTextAndError(3000, "%s");
     auto getHardware = ProcAddress<GetIsdnHardwareFn>(library, ZEV_EXPORT_GET_HARDWARE);
     if (!getHardware) return failWithTextAndError(3001, "%s 1");
@@ -334,7 +336,7 @@ BOOL CControllerInfo::IsCtrlLoaded(int index, char* errorText, size_t errorTextS
         SetText(errorText, errorTextSize, text);
         return FALSE;
     };
-    LibraryHandle library(LoadLibraryA(ZEV_HARD_DLL_NAME));
+    LibraryHandle library(LoadLibraryFromSearchPlaces(ZEV_HARD_DLL_NAME));
     if (!library) return failWithTextOnly(3000, "%s");
     auto getCapi = ProcAddress<GetZEV_CapiFn>(library, ZEV_EXPORT_GET_CAPI);
     if (!getCapi) return failWithTextOnly(3001, "%s 1");

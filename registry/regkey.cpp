@@ -11,6 +11,14 @@ CRegSecurity g_RegSecurity;
 
 namespace {
 
+OwnKeyTest g_OwnKeyTest = nullptr;
+
+bool IsPredefinedRoot(HKEY root)
+{
+    return root == HKEY_LOCAL_MACHINE || root == HKEY_CURRENT_USER || root == HKEY_CLASSES_ROOT ||
+           root == HKEY_USERS || root == HKEY_CURRENT_CONFIG;
+}
+
 int HandleNumber(HKEY key) { return static_cast<int>(reinterpret_cast<INT_PTR>(key)); }
 
 const char* OrNull(const char* text) { return text ? text : "NULL"; }
@@ -55,8 +63,33 @@ struct RightsParts {
 
 // ------------------------------------------------------------------------- opening, closing
 
+void SetOwnKeyTest(OwnKeyTest test) { g_OwnKeyTest = test; }
+
 CRegKey::CRegKey(HKEY root, const char* path, REGSAM access)
-    : m_hRoot(root), m_Path(nullptr), m_Access(access), m_hKey(nullptr), m_Values(), m_ValueType(0), m_SubKeys()
+    : m_hRoot(root), m_Path(nullptr), m_hTopRoot(nullptr), m_FullPath(nullptr), m_Access(access), m_hKey(nullptr),
+      m_Values(), m_ValueType(0), m_SubKeys()
+{
+    if (IsPredefinedRoot(root)) {
+        m_hTopRoot = root;
+        m_FullPath = CopyOnHeap(path ? path : "", path ? strlen(path) : 0);
+    }
+    Construct(path, access);
+}
+
+CRegKey::CRegKey(const CRegKey& parent, const char* path, REGSAM access)
+    : m_hRoot(parent.m_hKey), m_Path(nullptr), m_hTopRoot(nullptr), m_FullPath(nullptr), m_Access(access),
+      m_hKey(nullptr), m_Values(), m_ValueType(0), m_SubKeys()
+{
+    char full[1024];
+    if (parent.m_hTopRoot && parent.m_FullPath && path &&
+        JoinKeyPath(full, sizeof full, {parent.m_FullPath, path})) {
+        m_hTopRoot = parent.m_hTopRoot;
+        m_FullPath = CopyOnHeap(full, strlen(full));
+    }
+    Construct(path, access);
+}
+
+void CRegKey::Construct(const char* path, REGSAM access)
 {
     m_FoundPath[0] = '\0';
     DebugLog().PrintLine("----------------------");
@@ -77,6 +110,7 @@ CRegKey::~CRegKey()
 {
     Close();
     delete[] m_Path;
+    delete[] m_FullPath;
 }
 
 bool CRegKey::Open(REGSAM access)
@@ -108,6 +142,12 @@ bool CRegKey::Open(REGSAM access)
 bool CRegKey::ChangeRights()
 {
     DebugLog().PrintLine("CRegKey::ChangeRights ");
+    // The access list of a key that is not the product's own is the system's or another
+    // program's: it is never rewritten, the refusal stands.
+    if (!m_hTopRoot || !m_FullPath || !g_OwnKeyTest || !g_OwnKeyTest(m_hTopRoot, m_FullPath)) {
+        DebugLog().PrintLine("kein eigener Schl\xfcssel: '%s'", OrNull(m_FullPath));
+        return false;
+    }
     HKEY key = nullptr;
     if (RegOpenKeyExA(m_hRoot, m_Path, 0, WRITE_DAC, &key) != ERROR_SUCCESS) return false;
 
@@ -211,7 +251,7 @@ int CRegKey::CreateSubKey(const char* path, CRegSecurity* security)
         delete[] first;
         return m_Error;
     }
-    CRegKey* part = new (std::nothrow) CRegKey(m_hKey, first, m_Access);
+    CRegKey* part = new (std::nothrow) CRegKey(*this, first, m_Access);
     delete[] first;
     if (!part) {
         SetLastError(RegErr::MemLow);
@@ -400,7 +440,7 @@ int CRegKey::GetCurrentKey(CRegKey** out)
         SetLastError(RegErr::NoGetFirst);
         return m_Error;
     }
-    CRegKey* key = new (std::nothrow) CRegKey(m_hKey, m_SubKeys.name, m_Access);
+    CRegKey* key = new (std::nothrow) CRegKey(*this, m_SubKeys.name, m_Access);
     if (!key) {
         SetLastError(RegErr::MemLow);
         return RegErr::MemLow;
@@ -443,7 +483,7 @@ int CRegKey::DeleteAllSubKey(const char* name)
         SetLastError(RegErr::Parameter);
         return m_Error;
     }
-    CRegKey* subKey = new (std::nothrow) CRegKey(m_hKey, name, m_Access);
+    CRegKey* subKey = new (std::nothrow) CRegKey(*this, name, m_Access);
     if (!subKey) {
         SetLastError(RegErr::MemLow);
         return RegErr::MemLow;
@@ -491,8 +531,8 @@ int CRegKey::CopyKey(const char* oldName, const char* newName)
         return m_Error;
     }
     if (CreateSubKey(newName) != RegErr::NoError) return m_Error;
-    CRegKey* source = new (std::nothrow) CRegKey(m_hKey, oldName, m_Access);
-    CRegKey* target = new (std::nothrow) CRegKey(m_hKey, newName, m_Access);
+    CRegKey* source = new (std::nothrow) CRegKey(*this, oldName, m_Access);
+    CRegKey* target = new (std::nothrow) CRegKey(*this, newName, m_Access);
     if (!source || !target) {
         delete source;
         delete target;

@@ -15,6 +15,13 @@
 
 class CRegSecurity;
 
+// Whether a key is one of the product's own, by its predefined root and its path below it: the
+// only keys whose access list CRegKey::ChangeRights may rewrite (the list of any other key is the
+// system's or another program's). The controller model installs the test; without one no key
+// is the product's own.
+typedef bool (*OwnKeyTest)(HKEY root, const char* path);
+void SetOwnKeyTest(OwnKeyTest test);
+
 class CRegKey : public CRegError {
 public:
     // Opens path (or, without one, a new handle of root itself) under root with access; that
@@ -76,7 +83,9 @@ public:
     bool Open(REGSAM access);
     bool Close();
     // Gives the key an access list that lets interactive users read and administrators do
-    // everything; true only when every step succeeded.
+    // everything; true only when every step succeeded. Only a key of the product's own (the
+    // own-key test above) is changed: for any other key nothing is written and the result is
+    // false.
     bool ChangeRights();
     // a and b joined by one backslash (a blank: b; b blank: a with a final backslash), in a
     // static buffer that the next call overwrites; null and 16 for 256 characters or more.
@@ -87,6 +96,12 @@ public:
 
 private:
     static const int kNameSize = 256;  // 255 characters and the terminating zero
+
+    // A key below parent (path relative to it), which knows where it lies: parent's predefined
+    // root and parent's full path joined with path.
+    CRegKey(const CRegKey& parent, const char* path, REGSAM access);
+    // Copies the path (a failure stays pending) and opens the key.
+    void Construct(const char* path, REGSAM access);
 
     // The searched name copied into buffer (lower-cased unless caseSensitive); false with 16
     // pending when it has 256 characters or more.
@@ -105,6 +120,10 @@ private:
 
     HKEY m_hRoot;
     char* m_Path;
+    // Where the key lies for the own-key test: the predefined root it was opened below (null when
+    // it was opened below a handle of unknown origin) and its path below that root.
+    HKEY m_hTopRoot;
+    char* m_FullPath;
     REGSAM m_Access;
     HKEY m_hKey;
     char m_FoundPath[kNameSize];

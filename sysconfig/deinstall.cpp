@@ -1,5 +1,6 @@
 #include "sysconfig/deinstall.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -538,6 +539,37 @@ void DeleteOldCapiDLLs(const char* directory)
     }
 }
 
+namespace {
+
+// Reads one line of file to its end and tells whether it holds pattern (lower case, without
+// blanks) with no ';' in front of it, blanks removed and case ignored: anywhere in the line,
+// however long, while a comment line stays a comment to its end. *more becomes false at the end
+// of the file.
+bool LineHoldsActivePattern(FILE* file, const char* pattern, bool* more)
+{
+    const size_t length = strlen(pattern);
+    char window[520];  // the last characters read, as many as the pattern has
+    size_t filled = 0;
+    size_t read = 0;                  // characters read that are no blanks
+    size_t firstSemicolon = SIZE_MAX;
+    bool found = false;
+    int c = 0;
+    while ((c = getc(file)) != EOF && c != '\n') {
+        char lower = ToLowerChar(static_cast<char>(c));
+        if (IsBlankChar(lower) || found || length == 0 || length > sizeof window) continue;
+        if (lower == ';' && firstSemicolon == SIZE_MAX) firstSemicolon = read;
+        ++read;
+        if (filled == length) memmove(window, window + 1, --filled);
+        window[filled++] = lower;
+        found = filled == length && memcmp(window, pattern, length) == 0 &&
+                (firstSemicolon == SIZE_MAX || firstSemicolon >= read - length);
+    }
+    *more = c != EOF;
+    return found;
+}
+
+}  // namespace
+
 BOOL IniKeyEdit(const char* file, const char* key, const char* value, int mode)
 {
     DebugLog().PrintLine("IniKeyEdit '%s','%s','%s',%d", file ? file : "", key ? key : "", value ? value : "", mode);
@@ -551,14 +583,8 @@ BOOL IniKeyEdit(const char* file, const char* key, const char* value, int mode)
     ToLowerText(pattern);
     BOOL found = FALSE;
     if (mode == 1) {
-        // Pieces of at most 129 characters, as a longer line is read in parts.
-        char piece[130];
-        while (!found && fgets(piece, sizeof piece, in.Get())) {
-            ToLowerText(piece);
-            RemoveBlanks(piece);
-            const char* at = strstr(piece, pattern);
-            if (at && !memchr(piece, ';', static_cast<size_t>(at - piece))) found = TRUE;
-        }
+        bool more = true;
+        while (!found && more) found = LineHoldsActivePattern(in.Get(), pattern, &more);
     }
     return found;
 }

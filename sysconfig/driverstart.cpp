@@ -12,6 +12,7 @@
 #include "infra/environment.h"
 #include "infra/handle.h"
 #include "infra/msglookup.h"
+#include "infra/pathrules.h"
 #include "infra/process.h"
 #include "infra/safeformat.h"
 #include "infra/systemerror.h"
@@ -58,9 +59,7 @@ void ReportFailedStart(HWND parent, CControllerInfo& info, const char* driver)
     // The event viewer comes in front of the wizard; the next page must not force itself over it.
     // It is started from the system directory by its full path: a bare name would be looked for
     // in the medium's and the current directory first.
-    char viewer[261];
-    if (JoinPath(GetSystemDir(), "eventvwr.exe", viewer, sizeof viewer) && !IsBlank(GetSystemDir()) &&
-        StartProgram(viewer, SW_SHOWNORMAL))
+    if (StartProgramFrom(GetSystemDir(), "eventvwr.exe", SW_SHOWNORMAL))
         ClearFirstPageMarker();
     else
         DebugLog().PrintLine("eventvwr.exe: not started (error %lu)", GetLastError());
@@ -70,12 +69,13 @@ void ReportFailedStart(HWND parent, CControllerInfo& info, const char* driver)
 // installation directory, kept whole even when that directory's name holds blanks; the options
 // after it are split at tabs, line feeds and blanks. False when the line does not fit or there
 // is no installation directory.
-bool BuildLoaderCommandLine(const CControllerInfo& info, char* line, size_t size)
+bool BuildLoaderCommandLine(const CControllerInfo& info, char* program, size_t programSize, char* line, size_t size)
 {
     // Without an installation directory the bare name would be searched for, the medium's and
-    // the current directory first.
-    char program[261];
-    if (IsBlank(info.szInstallPath) || !JoinPath(info.szInstallPath, GetStringByID(5001), program, sizeof program))
+    // the current directory first; a name of the message table that leads out of the directory
+    // would run another program.
+    if (!IsAbsolutePath(info.szInstallPath) || !IsPlainRelativeName(GetStringByID(5001)) ||
+        !JoinPath(info.szInstallPath, GetStringByID(5001), program, programSize))
         return false;
     char options[512];
     if (!FormatText(options, sizeof options, "%s %s", GetStringByID(5535), GetStringByID(5500))) return false;
@@ -107,7 +107,7 @@ LoaderRun RunLoader(const CControllerInfo& info)
         !JoinPath(info.szInstallPath, GetStringByID(5001), run.program, sizeof run.program))
         CopyText(run.program, sizeof run.program, GetStringByID(5001));
     char line[kCommandLineSize];
-    if (!BuildLoaderCommandLine(info, line, sizeof line)) {
+    if (!BuildLoaderCommandLine(info, run.program, sizeof run.program, line, sizeof line)) {
         DebugLog().PrintLine("Loader command line not built: '%s'", info.szInstallPath);
         // Without an installation directory there is no loader to start.
         run.startError = IsBlank(info.szInstallPath) ? ERROR_PATH_NOT_FOUND : ERROR_BUFFER_OVERFLOW;
@@ -117,7 +117,8 @@ LoaderRun RunLoader(const CControllerInfo& info)
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    // The loader's file named first: the system runs that file and looks for no other.
+    if (!CreateProcessA(run.program, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
         DWORD error = GetLastError();
         DebugLog().PrintLine("Loader not started (error %lu)", error);
         run.startError = error ? error : ERROR_FILE_NOT_FOUND;

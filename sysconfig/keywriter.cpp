@@ -92,7 +92,9 @@ bool CreateKeyBelow(const char* parent, const char* name, char* path, size_t siz
     RegCreateSubkey(parent, name);
     if (!RegKeyExists(path)) {
         DebugLog().PrintLine("Schl\xfcssel nicht angelegt: '%s'", path);
-        NoteFailedKey(parent, name);
+        // The key by its joined path: a name from the message table may have been overwritten
+        // by the lookups of the creation (the table's texts come in a ring of buffers).
+        NoteFailedKey(path, nullptr);
         return false;
     }
     NoteWrittenKey(path);

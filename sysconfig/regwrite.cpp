@@ -12,6 +12,7 @@
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
+#include "registry/keypath.h"
 #include "registry/regaccess.h"
 #include "sysconfig/keywriter.h"
 #include "sysconfig/services.h"
@@ -384,8 +385,22 @@ BOOL CheckRights(HWND parent, BOOL show)
     char softwareRoot[256], loadService[256];
     CopyText(softwareRoot, sizeof softwareRoot, GetStringByID(2004));
     JoinPath(GetStringByID(2000), GetStringByID(2005), loadService, sizeof loadService);
-    const char* keys[5] = {"SOFTWARE", softwareRoot, info->RegSoft, info->RegHard, nullptr};
-    if (IsActiveType(info->CardType) && !info->IsAddInfo0Bit7()) keys[4] = loadService;
+    // The keys of the system below which the configuration makes its own (the services, their
+    // event logs, the list of load order groups, the uninstall entries) are asked as well: the
+    // key class repairs the rights of the product's own keys only, so a refusal of one of these
+    // is reported here, before anything is written.
+    char services[256], driverEvents[256], programEvents[256], groupOrder[256], uninstall[256];
+    CopyText(services, sizeof services, GetStringByID(2000));
+    JoinKeyPath(driverEvents, sizeof driverEvents, {services, GetStringByID(2006), GetStringByID(2084)});
+    JoinKeyPath(programEvents, sizeof programEvents, {services, GetStringByID(2006), GetStringByID(2007)});
+    JoinKeyPath(groupOrder, sizeof groupOrder, {GetStringByID(2079), GetStringByID(2081)});
+    JoinKeyPath(uninstall, sizeof uninstall, {GetStringByID(2085), GetStringByID(2095)});
+    const char* keys[10] = {"SOFTWARE", softwareRoot, info->RegSoft, info->RegHard, services,
+                            driverEvents, groupOrder, uninstall, nullptr, nullptr};
+    if (IsActiveType(info->CardType) && !info->IsAddInfo0Bit7()) {
+        keys[8] = programEvents;
+        keys[9] = loadService;
+    }
 
     for (const char* key : keys) {
         if (!key) continue;

@@ -307,7 +307,12 @@ void StartClearDex(int kind, bool inInstallDir)
         return;
     }
     DebugLog().PrintLine("command line: '%s'", commandLine);
-    StartProgram(commandLine, SW_SHOWNORMAL);
+    // The program's file named to the system (the destination without the blank its name ends
+    // in): a directory with a blank in it never lets another program run in its place.
+    char program[MAX_PATH + 1];
+    CopyText(program, sizeof program, destination);
+    CutTrailingChar(program, ' ');
+    StartProgramFile(program, commandLine, SW_SHOWNORMAL);
 }
 
 bool IsUninstallDirUsable()

@@ -54,6 +54,67 @@ TEST(InstallPath, RefusalsAndTheirMessages)
     EXPECT_TRUE(medium.Log().Contains("IsPathValid(), ErrVal=2142"));
 }
 
+// The removal deletes the installation's files by name in the install directory, and the
+// registry values that carry the path become expandable with a percent sign in it: the places
+// of the system and such paths are refused, however they are written.
+TEST(InstallPath, APlaceOfTheSystemOrAPercentSignIsRefused)
+{
+    TestMedium medium(WinNT40);
+    const std::string windows = medium.Dir().File("WindowsDirectory");  // a long name: it has a short one
+    const std::string system = windows + "\\system32";
+    for (const std::string& dir : {windows, system, system + "\\drivers", system + "\\drivers\\etc"})
+        CreateDirectoryA(dir.c_str(), nullptr);
+    OverrideSystemDirectories(windows.c_str(), system.c_str());
+    char shortWindows[MAX_PATH] = "";
+    ASSERT_NE(0u, GetShortPathNameA(windows.c_str(), shortWindows, sizeof shortWindows));
+    ASSERT_NE(windows, std::string(shortWindows));
+    const std::string medium_ = medium.Dir().Path();
+    const struct { std::string path; int mode; int message; } cases[] = {
+        {"C:\\", InstallMode, 1059},
+        {"D:\\", InstallMode, 1059},
+        {"c:\\\\", InstallMode, 1059},
+        {windows, InstallMode, 1059},
+        {windows + "\\", InstallMode, 1059},
+        {system, InstallMode, 1059},
+        {system + "\\drivers", InstallMode, 1059},
+        {medium_, InstallMode, 1059},                                    // a parent of the Windows directory
+        {"C:\\zevtest", InstallMode, 1059},
+        {system + "\\..\\system32", InstallMode, 1059},
+        {system + ".", InstallMode, 1059},
+        {std::string(shortWindows), InstallMode, 1059},                  // its short name
+        {medium_ + "Windows Dir ectory\\system32", InstallMode, 1059},  // the same once the blanks are gone
+        {"C:\\ZEV%TEMP%", InstallMode, 1058},
+        {"C:\\ZEV\\%SystemRoot%", InstallMode, 1058},
+        {"C:\\ZEV\\100%", InstallMode, 1058},
+        {"C:\\ZEVTEST\\NEWDIR", InstallMode, 0},
+        {system + "\\drivers\\etc\\ZEV", InstallMode, 0},         // below them is no place of theirs
+        {windows + "\\ZEV", InstallMode, 0},
+        // A configuration checks a path other than the installed one.
+        {"C:\\ZEV%TEMP%", KonfigMode, 1058},
+        {system, KonfigMode, 1059},
+        {"C:\\ZEV\\ISDN", KonfigMode, 0},
+        {"C:\\ZEV\\IS DN", KonfigMode, 0},                             // the installed one, blanks aside
+        // Nothing to enter in a removal.
+        {system, DeleteMode, 0},
+    };
+    CopyText(medium.Info().szInstallPath, sizeof medium.Info().szInstallPath, "C:\\ZEV\\ISDN");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " in mode " + std::to_string(c.mode));
+        SetCurrentProgramMode(c.mode);
+        ScriptedUser user;
+        if (c.message != 0) user.Answer(kIdOk);
+        EXPECT_EQ(c.message == 0, IsPathValid(nullptr, c.path.c_str()));
+        if (c.message == 0) {
+            EXPECT_TRUE(user.Boxes().empty());
+            continue;
+        }
+        ASSERT_EQ(1u, user.Boxes().size());
+        EXPECT_EQ(std::string(GetStringByID(c.message)), user.Boxes()[0].text);
+    }
+    EXPECT_TRUE(medium.Log().Contains("IsPathValid(), ErrVal=1059"));
+    EXPECT_TRUE(medium.Log().Contains("IsPathValid(), ErrVal=1058"));
+}
+
 TEST(InstallPath, AccessDeniedOfTheWritabilityTestShowsMessage1009)
 {
     if (GetFileAttributesA("Z:\\sys") == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no Z:\\sys";

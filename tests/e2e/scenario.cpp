@@ -85,14 +85,15 @@ void Scenario::SetIniValue(const char* section, const char* key, const char* val
 
 HANDLE Scenario::Start(const std::string& arguments, DWORD* processId)
 {
-    std::string line = "\"" + m_Medium + "setup.exe\"" + (arguments.empty() ? "" : " " + arguments);
+    const std::string& programDir = m_ProgramDir.empty() ? m_Medium : m_ProgramDir;
+    std::string line = "\"" + programDir + "setup.exe\"" + (arguments.empty() ? "" : " " + arguments);
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back('\0');
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, m_CurrentDir.empty() ? m_Medium.c_str() : m_CurrentDir.c_str(), &startup,
-                        &process))
+    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        m_CurrentDir.empty() ? programDir.c_str() : m_CurrentDir.c_str(), &startup, &process))
         return nullptr;
     CloseHandle(process.hThread);
     if (processId) *processId = process.dwProcessId;

@@ -57,6 +57,9 @@ public:
     void WhileRunning(std::function<void(DWORD processId)> look) { m_WhileRunning = std::move(look); }
     // The current directory of the next runs (default: the medium folder).
     void SetCurrentDirectory(const std::string& dir) { m_CurrentDir = dir; }
+    // The next runs start the setup.exe in dir (with its final backslash), an installed copy,
+    // instead of the medium's; the current directory is then dir unless one is set.
+    void RunProgramIn(const std::string& dir) { m_ProgramDir = dir; }
     // Starts setup.exe without waiting (for the tests of the single-instance handshake).
     HANDLE Start(const std::string& arguments, DWORD* processId);
     // Answers the message boxes of process id that are shown now, from the script; returns
@@ -99,6 +102,7 @@ private:
     std::vector<PageStep> m_Pages;
     HWND m_ActedOn = nullptr;  // the page acted on last: not acted on again while it is shown
     std::string m_CurrentDir;
+    std::string m_ProgramDir;  // "" for the medium
     std::function<void(DWORD processId)> m_WhileRunning;
 };
 

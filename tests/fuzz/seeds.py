@@ -139,6 +139,23 @@ def main():
           text_arg(b'C:\\ZEV\\ISDN\\Programme\\..\\Treiber\\') + b'\x01\x02\x00\x01')
     write('paths', 'two_byte.bin', text_arg(b'\x83\x5c') + text_arg(b'C:\\\x83\x5c\\x\x81') + b'\x01\x03\xff\x00')
 
+    # pathrules: a name, the sections (or a second path), a list file, and the buffer size read
+    # from the end: the medium's INF file and copy list, the names of the hostile media.
+    write('pathrules', 'inf_files.bin', text_arg(b'readme.wri') + text_arg(b'ZEV.Files,R3pci.KeepFiles') + inf +
+          b'\x40')
+    write('pathrules', 'copy_list.bin', text_arg(b'readme.wri=..\\..\\windows\\win.ini,1,0,0,0,0,0,') +
+          text_arg(b'Drv,WinSys32,Win,Firmware,Programs') + ini + b'\x10')
+    hostile = b'\r\n'.join([
+        b'[ZEV.Files]', b'..\\..\\windows\\win.ini', b'C:\\windows\\system32\\kernel32.dll', b'\\boot.ini',
+        b'capi2032.dll:x', b'...\\x.dll', b'sub\\.. \\..\\x', b'con.dll', b'lpt1', b'a.dll', b'sub\\b.dll',
+        b';' + b'-' * 140 + b'readme.wri=..\\..\\windows\\evil8.txt,1,0,0,0,0,0,', b'x' * 200, b''])
+    write('pathrules', 'hostile_names.bin', text_arg(b'..\\..\\windows') + text_arg(b'ZEV.Files') + hostile + b'\x05')
+    write('pathrules', 'search_list.bin', text_arg(b' "C:\\Program Files\\x" ;;.; C:\\WINNT\\system32;\\\\srv\\s;') +
+          text_arg(b'C:\\WINNT') + b'\x20')
+
+    write('pathrules', 'commands.bin', text_arg(b'rundll32.exe shell32.dll,Control_RunDLL sysdm.cpl @1') +
+          text_arg(b'"C:\\ZEV\\ISDN\\zevload.exe" -silent -load') + b'\x60')
+
 
 if __name__ == '__main__':
     main()

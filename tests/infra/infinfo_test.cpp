@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,34 @@ TEST_F(InfInformation, MissingFileSectionFails)
     EXPECT_EQ((Names{"a.dll"}), FileNames(*inf.m_AllFilesList));
     EXPECT_EQ(0u, inf.m_KillThemList->GetCount());
     EXPECT_TRUE(log.Contains("FALSE==m_AllFilesList.FillListFromFile()\n"));
+}
+
+// The names are joined to the install and uninstall directories by the removal: a line that
+// leads out of them fails the reading with the list's code for a line that is not valid, and
+// is kept in no list.
+TEST_F(InfInformation, NameThatLeadsOutOfTheDirectoryFailsWithTheLineError)
+{
+    const char* const names[] = {"..\\..\\windows\\win.ini", "C:\\windows\\system32\\kernel32.dll", "\\boot.ini",
+                                 "capi2032.dll:x"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        for (const char* section : {"Files", "KORVOpci.Keep"}) {
+            SCOPED_TRACE(section);
+            std::string files = std::string("[Files]\r\na.dll\r\n") + (strcmp(section, "Files") == 0 ? name : "b.dll") +
+                                "\r\n[Help]\r\nreadme.txt\r\n[KORVOpci.Keep]\r\n" +
+                                (strcmp(section, "Files") == 0 ? "a.dll" : name) + "\r\n";
+            dir.Write("kpciset.inf", files);
+            CInfInfo inf;
+            EXPECT_FALSE(inf.GetInformation("kpciset.inf"));
+            EXPECT_EQ(1006, inf.GetListError());
+            for (const CFNList* list : {inf.m_AllFilesList, inf.m_KillThemList})
+                for (const std::string& kept : FileNames(*list)) EXPECT_EQ(std::string::npos, kept.find('\\')) << kept;
+        }
+    }
+    dir.Write("kpciset.inf", std::string(kTwoSections) + "[KORVOpci.Keep]\r\nreadme.txt\r\n");
+    CInfInfo inf;
+    EXPECT_TRUE(inf.GetInformation("kpciset.inf"));
+    EXPECT_EQ(0, inf.GetListError());
 }
 
 TEST_F(InfInformation, SecondCallAppends)

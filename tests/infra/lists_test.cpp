@@ -143,22 +143,50 @@ TEST_F(SectionReading, EmptySectionIsFound)
     EXPECT_EQ(0u, list.GetCount());
 }
 
-TEST_F(SectionReading, LongLineIsReadInPiecesWithoutOverrun)
+// A physical line longer than the line buffer (129 characters and the zero) is one line, as
+// the system's profile reader and a person see it: its tail is never a line of its own.
+TEST_F(SectionReading, EntryLongerThanTheLineBufferEndsTheReadWith1006)
 {
-    std::string longLine(300, 'x');
-    std::string path = Write("[Files]\n" + longLine + "\nlast\n");
-    RecordingList list;
-    ASSERT_TRUE(list.FillListFromFile(path.c_str(), "Files"));
-    EXPECT_EQ((Lines{std::string(129, 'x'), std::string(129, 'x'), std::string(42, 'x') + "\n", "last\n"}),
-              list.Lines());
+    const std::string longLine(300, 'x');
+    struct Case {
+        const char* what;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"long entry", "[Files]\n" + longLine + "\nlast\n"},
+        {"entry after 129 blanks", "[Files]\n" + std::string(140, ' ') + "readme.wri=x\nlast\n"},
+        {"entry just one character too long", "[Files]\n" + std::string(130, 'y') + "\r\nlast\r\n"},
+        // Its tail would begin with a bracket, read as a piece it ended the section.
+        {"tail with a bracket", "[Files]\n" + std::string(129, 'x') + "[tail]\nlater\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CapturedLog log;
+        RecordingList list;
+        EXPECT_FALSE(list.FillListFromFile(Write(c.content).c_str(), "Files"));
+        EXPECT_EQ(1006, list.GetError());
+        EXPECT_EQ(Lines{}, list.Lines());  // nothing of it, nor the lines after it
+        EXPECT_TRUE(log.Contains("Zeile zu lang: '"));
+    }
 }
 
-TEST_F(SectionReading, PieceOfALongLineThatBeginsWithABracketEndsTheSection)
+TEST_F(SectionReading, LinesUpToTheBufferAndLongCommentsAndHeadersAreReadWhole)
 {
-    std::string path = Write("[Files]\n" + std::string(129, 'x') + "[tail]\nlater\n");
+    const std::string evil = "readme.wri=..\\..\\windows\\evil8.txt,1,0,0,0,0,0,";
+    std::string path = Write(
+        "[Files]" + std::string(200, ' ') + "; a header with a long comment behind it\r\n" +
+        std::string(127, 'a') + "\r\n" +                // 128 characters with the line end
+        std::string(129, 'b') + "\n" +                   // 129 characters, the line end after them
+        "c" + std::string(200, ' ') + "\r\n" +           // only blanks behind the buffer
+        ";" + std::string(140, '-') + evil + "\r\n" +    // a comment hides no entry
+        "   ;" + std::string(200, '=') + "[Other]\r\n" +  // nor a header
+        std::string(150, ' ') + "\r\n" +                 // a long blank line
+        "last\r\n");
     RecordingList list;
     ASSERT_TRUE(list.FillListFromFile(path.c_str(), "Files"));
-    EXPECT_EQ((Lines{std::string(129, 'x')}), list.Lines());
+    // The file is read as text: a line ends in a line feed.
+    EXPECT_EQ((Lines{std::string(127, 'a') + "\n", std::string(129, 'b'), "c" + std::string(128, ' '), "last\n"}),
+              list.Lines());
 }
 
 TEST_F(SectionReading, ScanFailureStopsReadingAndClosesTheFile)
@@ -392,6 +420,26 @@ TEST_F(SectionReading, FileNameListReadsNamesBeforeTheComma)
     ASSERT_TRUE(list.FillListFromFile(path.c_str(), "Files,Help"));
     EXPECT_EQ((Lines{"ABC.DLL", "myprog.exe", "x.hlp"}), Names(list));
     EXPECT_STREQ("Help", list.GetLast()->section);
+}
+
+// The names are joined to the install and uninstall directories: one that leads out of them
+// makes the list not valid, and is not kept.
+TEST_F(SectionReading, FileNameListRefusesNamesThatLeadOutOfTheirDirectory)
+{
+    const char* const lines[] = {
+        "..\\..\\windows\\win.ini", "C:\\windows\\system32\\kernel32.dll", "\\windows\\win.ini",
+        "zevcapi.dll:hidden", "sub\\..\\..\\x.dll", "...\\x.dll", " , 1", "nul",
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        CapturedLog log;
+        CFNList list;
+        EXPECT_FALSE(list.FillListFromFile(Write(std::string("[Files]\nfirst.dll\n") + line + "\nlast.dll\n").c_str(),
+                                           "Files"));
+        EXPECT_EQ(1006, list.GetError());
+        EXPECT_EQ(Lines{"first.dll"}, Names(list));
+        EXPECT_TRUE(log.Contains("Dateiname nicht zul\xe4ssig: '"));
+    }
 }
 
 TEST(FileNameList, BlankLineFailsWith1006)

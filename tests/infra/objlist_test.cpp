@@ -39,6 +39,34 @@ TEST_F(CopyList, SourceOnlyLineTakesTheDefaultsAndTheSourceSize)
     EXPECT_EQ(16, e->protocolCode);
 }
 
+// The source is joined to the program's directory and the target to its target directory: a
+// name that leads out of them makes the list not valid, before the source is even measured.
+TEST_F(CopyList, NamesThatLeadOutOfTheirDirectoryFailWith1006)
+{
+    const char* const lines[] = {
+        "readme.wri=..\\..\\windows\\win.ini,1,0,0,0,0,0,\n",
+        "readme.wri=..\\..\\..\\..\\..\\..\\..\\windows\\win.ini\n",
+        "readme.wri=C:\\windows\\win.ini\n",
+        "readme.wri=\\windows\\win.ini\n",
+        "readme.wri=win.ini:stream\n",
+        "readme.wri=...\\win.ini\n",
+        "readme.wri=con\n",
+        "..\\..\\boot.ini=boot.ini\n",
+        "C:\\boot.ini=boot.ini\n",
+        "=readme.wri\n",
+    };
+    dir.Write("readme.wri", "0123456789");
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        zevtest::CapturedLog log;
+        CObjList list;
+        EXPECT_FALSE(list.ScanLine("Files", line));
+        EXPECT_EQ(1006, list.GetError());
+        EXPECT_EQ(0u, list.GetCount());
+        EXPECT_TRUE(log.Contains("Dateiname nicht zul\xe4ssig: '"));
+    }
+}
+
 TEST_F(CopyList, GivenSizeWinsOverTheFile)
 {
     dir.Write("a.dll", "0123456789");

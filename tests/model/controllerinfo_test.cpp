@@ -59,6 +59,38 @@ TEST(ControllerInfo, ChoicesOfIoBaseAndInterrupt)
     EXPECT_EQ(std::vector<int>({3, 0, 5, 0, 7, 10, 11, 12, 15}), Values(info.irqvalues, 9));
 }
 
+// The INF file's lists are joined to the install and uninstall directories: a name that leads
+// out of them refuses the medium at start-up with the message of a line that is not valid,
+// as setup.ini's lists do. Other failures of the INF file leave the start-up going.
+TEST(ControllerInfo, InfFileNameThatLeadsOutRefusesTheMedium)
+{
+    const struct {
+        const char* what;
+        std::string inf;
+        int read;
+        int errorId;
+    } cases[] = {
+        {"name that leads out", "[ZEV.Files]\r\nr3.t4\r\n..\\..\\windows\\system32\\kernel32.dll\r\n[R3pci.KeepFiles]\r\n", 0,
+         1006},
+        {"entry longer than a line", "[ZEV.Files]\r\nr3.t4" + std::string(200, ' ') + "x\r\n[R3pci.KeepFiles]\r\n", 0, 1006},
+        {"no keep section: read as far as it goes", "[ZEV.Files]\r\nr3.t4\r\n", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestMedium medium(WinNT40, zevtest::DemoSetupIni());
+        medium.Dir().Write("r3pciset.inf", c.inf);
+        EXPECT_EQ(c.read, medium.Read());
+        if (c.errorId == 0) continue;
+        EXPECT_EQ(c.errorId, medium.Info().GetErrorID());
+        ScriptedUser user;
+        user.Answer(kIdOk);
+        SetCurrentProgramMode(InstallMode);
+        EXPECT_FALSE(medium.Info().ReportError(nullptr, TRUE, FALSE));
+        ASSERT_EQ(1u, user.Boxes().size());
+        EXPECT_EQ(std::string(GetStringByID(1006)), user.Boxes()[0].text);
+    }
+}
+
 TEST(ControllerInfo, RecordsAndTheCurrentController)
 {
     TestMedium medium(WinNT40, zevtest::DemoSetupIni());
@@ -465,6 +497,78 @@ bool AppearsInTime(const std::string& path)
     return false;
 }
 
+// Waits up to half a minute for a file with something in it.
+bool WrittenInTime(const std::string& path)
+{
+    for (int waited = 0; waited < 30000; waited += 100) {
+        if (!zevtest::ReadFile(path).empty()) return true;
+        Sleep(100);
+    }
+    return false;
+}
+
+// A copy of the test program that leaves "<its path>.ran" with its command line behind, under
+// name in dir.
+std::string Plant(const std::string& dir, const std::string& name)
+{
+    std::string path = dir + (dir.back() == '\\' ? "" : "\\") + name;
+    EXPECT_TRUE(CopyFileA(ZEV_BINARY_DIR "\\tests\\planted_program.exe", path.c_str(), FALSE)) << path;
+    return path;
+}
+
+// The current directory of the process for the life of the object.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const std::string& dir)
+    {
+        GetCurrentDirectoryA(sizeof m_Previous, m_Previous);
+        SetCurrentDirectoryA(dir.c_str());
+    }
+    ~CurrentDirectory() { SetCurrentDirectoryA(m_Previous); }
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+private:
+    char m_Previous[MAX_PATH] = "";
+};
+
+// The system's own programs that a question starts (the system properties, the hardware
+// wizard) come from the directory where the system keeps them, by their full path in quotes:
+// never a program of their name in the current directory or on the medium.
+TEST(ControllerInfo, ReportErrorStartsTheSystemsProgramFromItsDirectory)
+{
+    const struct { int errorId; int osId; const char* program; const char* arguments; } cases[] = {
+        {1051, WinNT40, "control.exe", " sysdm.cpl"},
+        {1017, WinNT50, "control.exe", " sysdm.cpl"},
+        {1051, Win98, "control.exe", " sysdm.cpl"},
+        {1018, Win95, "rundll32.exe", " shell32.dll,Control_RunDLL sysdm.cpl @1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.errorId) + " on " + GetOsName(c.osId));
+        TestMedium medium(c.osId, c.osId == Win95 || c.osId == Win98 ? zevtest::Win95SetupIni("KORVOpci")
+                                                                     : zevtest::DemoSetupIni());
+        // Beside the medium (the program's directory): a Windows, a system and a current directory.
+        const std::string windows = medium.Dir().File("windows"), system = windows + "\\system32";
+        const std::string current = medium.Dir().File("current");
+        for (const std::string& dir : {windows, system, current}) CreateDirectoryA(dir.c_str(), nullptr);
+        OverrideSystemDirectories(windows.c_str(), system.c_str());
+        std::string expected = Plant(IsWin9x() ? windows : system, c.program);
+        std::vector<std::string> planted = {Plant(current, c.program), Plant(medium.Dir().Path(), c.program),
+                                            Plant(IsWin9x() ? system : windows, c.program)};
+        CurrentDirectory inCurrent(current);
+        medium.Info().SetErrorID(c.errorId);
+        SetCurrentProgramMode(InstallMode);
+        ScriptedUser user;
+        user.Answer(kIdYes);
+        EXPECT_FALSE(medium.Info().ReportError(nullptr, FALSE, FALSE));
+        ASSERT_EQ(1u, user.Boxes().size());
+        EXPECT_EQ(std::string(GetStringByID(c.errorId)), user.Boxes()[0].text);
+        ASSERT_TRUE(WrittenInTime(expected + ".ran"));
+        EXPECT_EQ("\"" + expected + "\"" + c.arguments, zevtest::ReadFile(expected + ".ran"));
+        for (const std::string& other : planted) EXPECT_FALSE(zevtest::PathExists(other + ".ran")) << other;
+    }
+}
+
 TEST(ControllerInfo, ReportErrorYesStartsTheHelperProgram)
 {
     const struct { int errorId; int osId; int helper; BOOL questionStyle; int answer; bool started; } cases[] = {
@@ -485,6 +589,14 @@ TEST(ControllerInfo, ReportErrorYesStartsTheHelperProgram)
         std::string escaped;
         for (char ch : marker) escaped += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
         ReplaceMessage(medium, static_cast<unsigned>(c.helper), "cmd.exe /c echo ran>" + escaped);
+        // The helper programs are the system's own: on the Windows 95 family they are kept in
+        // the Windows directory, here a scratch one with the command interpreter in it.
+        if (IsWin9x()) {
+            const std::string windows = medium.Dir().File("windows");
+            CreateDirectoryA(windows.c_str(), nullptr);
+            ASSERT_TRUE(CopyFileA("C:\\windows\\system32\\cmd.exe", (windows + "\\cmd.exe").c_str(), FALSE));
+            OverrideSystemDirectories(windows.c_str(), "C:\\windows\\system32");
+        }
         medium.Info().SetErrorID(c.errorId);
         SetCurrentProgramMode(InstallMode);
         ScriptedUser user;

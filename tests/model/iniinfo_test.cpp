@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <map>
+#include <string>
+
 #include "infra/environment.h"
 #include "infra/msgboxseam.h"
 #include "infra/msglookup.h"
@@ -41,6 +44,19 @@ TEST(SetupIni, RefusalsAndTheirErrorIds)
         {"missing section", Ini("OS=winnt\r\nDriver=sys\r\nCardType=R3pci\r\nSections=Programs,Extra\r\n"), false, 1005},
         {"no Sections", Ini("OS=winnt\r\nDriver=sys\r\nCardType=R3pci\r\n"), false, 1003},
         {"CardType section with a bad line", Ini(kBase, "[Programs]\r\nreadme.wri=\r\n[CardType]\r\nnoequals\r\n"), false, 1006},
+        // The copy list's names stay inside their directories, and a line is one line.
+        {"target that leads out of the install directory",
+         Ini(kBase, "[Programs]\r\nreadme.wri=..\\..\\windows\\win.ini,1,0,0,0,0,0,10\r\n"), false, 1006},
+        {"source that leads out of the medium", Ini(kBase, "[Programs]\r\n..\\secret.txt=readme.wri,1,0,0,0,0,0,10\r\n"),
+         false, 1006},
+        {"target on another drive", Ini(kBase, "[Programs]\r\nreadme.wri=D:\\win.ini,1,0,0,0,0,0,10\r\n"), false, 1006},
+        {"long comment whose tail looks like an entry",
+         Ini(kBase, "[Programs]\r\n;" + std::string(140, '-') + "readme.wri=..\\..\\windows\\evil8.txt,1,0,0,0,0,0,\r\n" +
+                        "readme.wri=,1,0,0,0,0,0,10\r\n"),
+         true, 0},
+        {"entry longer than a line",
+         Ini(kBase, "[Programs]\r\nreadme.wri=readme.wri,1,0,0,0,0,0,10" + std::string(130, ' ') + ",x\r\n"), false,
+         1006},
     };
     for (const IniCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,6 +196,36 @@ TEST(SetupIni, BlankLanguageFollowsTheUsersLocale)
         ASSERT_TRUE(locale.IsSet());
         TestMedium medium(WinNT40, Ini(kBase + "Language=\r\n"));
         EXPECT_EQ(c.language, medium.Info().GetLanguage());
+    }
+}
+
+// The names of the driver and the firmware end in the driver file extensions of the message
+// table, and the drivers folder is one of its texts: each is joined to a directory of the system.
+TEST(SetupIni, DriverAndFirmwareNamesFromTheMessageTableStayInsideTheirDirectories)
+{
+    const struct {
+        const char* what;
+        int osId;
+        std::string ini;
+        std::map<unsigned, std::string> texts;
+        bool ok;
+    } cases[] = {
+        {"the demo medium's texts", WinNT40, Ini(kBase), {}, true},
+        {"drivers folder that leads out", WinNT40, Ini(kBase), {{2083, "..\\..\\..\\windows"}}, false},
+        {"drivers folder on another drive", WinNT40, Ini(kBase), {{2083, "D:\\drivers"}}, false},
+        {"passive driver extension that leads out", Win95, zevtest::Win95SetupIni("KORVOpci"),
+         {{1044, "vxd\\..\\..\\..\\win.ini"}}, false},
+        {"passive driver extension as a stream", Win95, zevtest::Win95SetupIni("KORVOpci"), {{1044, "vxd:x"}}, false},
+        {"passive driver extension of the demo table", Win95, zevtest::Win95SetupIni("KORVOpci"), {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestMedium medium(c.osId, c.ini, c.texts);
+        EXPECT_EQ(c.ok, medium.Info().CIniInfo::GetInformation(medium.IniPath().c_str()));
+        EXPECT_EQ(c.ok ? 0 : 1006, medium.Info().GetErrorID());
+        if (!c.ok) {
+            EXPECT_EQ(0u, medium.Info().m_FileList.GetCount());  // refused before the copy list is read
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <sddl.h>
 
 #include <cstring>
 #include <string>
@@ -504,12 +505,111 @@ TEST(RegWrite, ControllerKeyThatCannotBeCreatedEndsTheWriteAndReportsWhatWasWrit
     EXPECT_FALSE(IsWaitCursorOn());
 }
 
+// A key made volatile (kept in memory only): the registry refuses a lasting key below it.
+bool CreateVolatileKey(const std::string& path)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// Gives a key an access list that lets only the system read it (the owner stays, so the key
+// class could rewrite the list, as it did before it kept to the product's own keys).
+bool MakeReadOnlyForTheSystem(const std::string& path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, WRITE_DAC, &key) != ERROR_SUCCESS) return false;
+    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+    PSID system = nullptr;
+    char aclBuffer[256];
+    PACL acl = reinterpret_cast<PACL>(aclBuffer);
+    SECURITY_DESCRIPTOR descriptor;
+    bool ok = AllocateAndInitializeSid(&ntAuthority, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system) &&
+              InitializeAcl(acl, sizeof aclBuffer, ACL_REVISION) &&
+              AddAccessAllowedAce(acl, ACL_REVISION, KEY_READ, system) &&
+              InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+              SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
+              RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    if (system) FreeSid(system);
+    return ok;
+}
+
+// The key's access list as text: one "SID mask" per allow entry, in order.
+std::string AccessListOf(const std::string& path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, READ_CONTROL, &key) != ERROR_SUCCESS) return "(closed)";
+    std::vector<char> buffer(4096);
+    DWORD size = static_cast<DWORD>(buffer.size());
+    LONG result = RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, buffer.data(), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS) return "(unreadable)";
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL acl = nullptr;
+    GetSecurityDescriptorDacl(buffer.data(), &present, &acl, &defaulted);
+    std::string text;
+    for (DWORD i = 0; acl && i < acl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        if (!GetAce(acl, i, reinterpret_cast<void**>(&ace)) || ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        char* sid = nullptr;
+        ConvertSidToStringSidA(&ace->SidStart, &sid);
+        text += std::string(sid ? sid : "?") + " " + std::to_string(ace->Mask) + "\n";
+        LocalFree(sid);
+    }
+    return text;
+}
+
+// The keys of the system below which the configuration makes its own: one that refuses the
+// setup is reported before anything is written (message 1021 with its path), and its access
+// list is not rewritten (the key class repairs the product's own keys only).
+TEST(RegWrite, ASystemKeyThatRefusesIsReportedAndItsRightsStay)
+{
+    for (int which = 0; which < 5; ++which) {
+        MakeGroupOrderList();
+        NewController controller(WinNT40, NtIni());
+        controller.Store();
+        const std::string services = Msg(2000), eventLog = Join(Msg(2000), Msg(2006));
+        const std::string keys[] = {Join(Msg(2085), Msg(2095)), Join(eventLog, Msg(2084)), Join(Msg(2079), Msg(2081)),
+                                    services, Join(eventLog, Msg(2007))};
+        const std::string refusing = keys[which];
+        SCOPED_TRACE(refusing);
+        const std::string before = ExportKeys(NtKeys("r3cbase"));
+        ASSERT_TRUE(MakeReadOnlyForTheSystem(refusing));
+        const std::string rights = AccessListOf(refusing);
+        zevtest::ScriptedUser user;
+        user.Answer(IDOK);
+        EXPECT_FALSE(WriteBackCtrlInfo(nullptr));
+        ASSERT_EQ(1u, user.Boxes().size());
+        EXPECT_EQ(FormattedWithPath(1021, refusing), user.Boxes()[0].text);
+        EXPECT_EQ(rights, AccessListOf(refusing)) << "the system key's access list was rewritten";
+        EXPECT_TRUE(controller.Log().Contains("kein eigener Schl\xfcssel: '" + refusing + "'"));
+        EXPECT_FALSE(QueryService("r3cbase").found);
+        EXPECT_FALSE(HklmKeyExists("SOFTWARE\\ZEV\\ISDN\\1"));  // nothing of the product's written
+        // Open again for the comparison and the next case: the key class may not, the test may.
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, refusing.c_str(), 0, WRITE_DAC, &key));
+        SECURITY_DESCRIPTOR open;
+        InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION);
+        SetSecurityDescriptorDacl(&open, FALSE, nullptr, FALSE);
+        RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &open);
+        RegCloseKey(key);
+        EXPECT_EQ(before, ExportKeys(NtKeys("r3cbase")));
+    }
+}
+
 TEST(RegWrite, ServiceKeyThatCannotBeCreatedEndsTheWriteAndReportsWhatWasWritten)
 {
     NewController controller(WinNT40, NtIni());
+    // The driver's event log is kept in memory only (this prefix is the test's own): the driver's
+    // lasting entry cannot be made below it, after the service's keys before it. (A key whose
+    // access list refuses the setup is refused before anything is written: the rights check.)
     const std::string systemLog = Join(Join(Msg(2000), Msg(2006)), Msg(2084));
-    ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, systemLog));
-    ASSERT_TRUE(RefuseAllAccess(systemLog));
+    zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, systemLog);
+    ASSERT_TRUE(CreateVolatileKey(systemLog));
     controller.Store();
     zevtest::ScriptedUser user;
     user.Answer(IDOK);

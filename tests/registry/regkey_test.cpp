@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "registry/keypath.h"
 #include "registry/regkey.h"
 #include "support/regscratch.h"
 #include "support/regtree.h"
@@ -96,6 +98,28 @@ protected:
     std::string Path(const std::string& sub = "") const { return scratch.PathOf(sub); }
     RegScratch scratch;
 };
+
+// The keys at or below one path of one root count as the product's own for the life of the
+// object (the test of the key class's rights repair).
+class OwnKeys {
+public:
+    OwnKeys(HKEY root, const std::string& path)
+    {
+        s_Root = root;
+        s_Path = path;
+        SetOwnKeyTest(Below);
+    }
+    ~OwnKeys() { SetOwnKeyTest(nullptr); }
+    OwnKeys(const OwnKeys&) = delete;
+    OwnKeys& operator=(const OwnKeys&) = delete;
+
+private:
+    static bool Below(HKEY root, const char* path) { return root == s_Root && IsKeyPathAtOrBelow(path, s_Path.c_str()); }
+    static HKEY s_Root;
+    static std::string s_Path;
+};
+HKEY OwnKeys::s_Root = nullptr;
+std::string OwnKeys::s_Path;
 
 // ------------------------------------------------------------------------------ opening
 
@@ -782,6 +806,7 @@ TEST_F(RegKeyTest, AccessDeniedAtOpeningRepairsTheRights)
     HKEY probe = nullptr;
     ASSERT_EQ(ERROR_ACCESS_DENIED, RegOpenKeyExA(scratch.Root(), Path("Locked").c_str(), 0, KEY_READ, &probe));
 
+    OwnKeys own(scratch.Root(), Path());
     CapturedLog log;
     CRegKey key(scratch.Root(), Path("Locked").c_str(), KEY_READ);
     EXPECT_TRUE(log.Contains("CRegKey::Open \nfirst chance access denied\nCRegKey::ChangeRights \nTRUE, "));
@@ -797,6 +822,64 @@ TEST_F(RegKeyTest, AccessDeniedAtOpeningRepairsTheRights)
     EXPECT_EQ(static_cast<ACCESS_MASK>(KEY_ALL_ACCESS), entries[0].mask);
     EXPECT_EQ("S-1-5-4", entries[1].sid);
     EXPECT_EQ(static_cast<ACCESS_MASK>(KEY_READ), entries[1].mask);
+}
+
+// The access list of a key that is not the product's own (the system's, another program's) is
+// never rewritten: the refusal stands, also for a key opened below an own one, also when no
+// key is the product's own; the key opened through an own key's handle keeps where it lies.
+TEST_F(RegKeyTest, AccessDeniedOfAKeyThatIsNotTheProductsOwnStands)
+{
+    scratch.SetText("Theirs\\Locked", "v", "x");
+    scratch.SetText("Ours\\Locked", "v", "x");
+    const std::vector<AllowEntry> readOnly = {{"S-1-5-18", KEY_READ, 0}};
+    for (const char* sub : {"Theirs\\Locked", "Ours\\Locked"}) SetAccessList(scratch.Root(), Path(sub), readOnly);
+    struct Case {
+        const char* what;
+        bool ownTest;
+        const char* opened;  // below the scratch key, opened directly or below "Ours" / "Theirs"
+        bool throughParent;
+        bool repaired;
+    };
+    const Case cases[] = {
+        {"another key", true, "Theirs\\Locked", false, false},
+        {"another key through its parent", true, "Theirs\\Locked", true, false},
+        {"no key is the product's", false, "Ours\\Locked", false, false},
+        {"an own key through its parent", true, "Ours\\Locked", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetAccessList(scratch.Root(), Path(c.opened), readOnly);
+        std::unique_ptr<OwnKeys> own;
+        if (c.ownTest) own.reset(new OwnKeys(scratch.Root(), Path("Ours")));
+        CapturedLog log;
+        int error = 0;
+        if (c.throughParent) {
+            std::string parent = std::string(c.opened).substr(0, std::string(c.opened).find('\\'));
+            CRegKey top(scratch.Root(), Path(parent).c_str(), KEY_ALL_ACCESS);
+            ASSERT_EQ(0, top.GetLastError(nullptr));
+            ASSERT_NE(nullptr, top.GetFirstSubKey());
+            CRegKey* sub = nullptr;
+            ASSERT_EQ(0, top.GetCurrentKey(&sub));
+            error = sub->GetLastError(nullptr);
+            delete sub;
+        } else {
+            CRegKey key(scratch.Root(), Path(c.opened).c_str(), KEY_ALL_ACCESS);
+            error = key.GetLastError(nullptr);
+        }
+        EXPECT_TRUE(log.Contains("first chance access denied\nCRegKey::ChangeRights \n"));
+        std::vector<AllowEntry> entries = AllowEntries(scratch.Root(), Path(c.opened));
+        if (c.repaired) {
+            EXPECT_EQ(0, error);
+            EXPECT_EQ(2u, entries.size());
+            continue;
+        }
+        EXPECT_EQ(RegErr::Access, error);
+        EXPECT_TRUE(log.Contains("kein eigener Schl\xfcssel: '" + Path(c.opened) + "'"));
+        EXPECT_TRUE(log.Contains("Cannot change rights"));
+        ASSERT_EQ(1u, entries.size()) << "the access list was rewritten";
+        EXPECT_EQ("S-1-5-18", entries[0].sid);
+        EXPECT_EQ(static_cast<ACCESS_MASK>(KEY_READ), entries[0].mask);
+    }
 }
 
 // ------------------------------------------------------------------------------- handles
@@ -819,6 +902,7 @@ TEST_F(RegKeyTest, EveryKeyOpenedIsClosedAgain)
     scratch.SetValue("Src", "R", REG_RESOURCE_LIST, Bytes({1}));
     scratch.CreateKey("Locked");
     SetAccessList(scratch.Root(), Path("Locked"), {});
+    OwnKeys own(scratch.Root(), Path());  // the locked key's rights are repaired
     long prepared = zevtest::CountProcessHandles();
     {
         CRegKey key(scratch.Root(), Path().c_str(), KEY_ALL_ACCESS);

@@ -46,6 +46,25 @@ TEST(IniKeyEdit, LongLinesAreReadInPieces)
     EXPECT_TRUE(IniKeyEdit(dir.File("long.ini").c_str(), "device", "a", 1));
 }
 
+// A line is one line however long it is: a long comment stays a comment to its end, and a key
+// across the place where a 129-character piece would end is found whole.
+TEST(IniKeyEdit, ALongLineIsOneLine)
+{
+    const struct { std::string line; BOOL found; } cases[] = {
+        {";" + std::string(140, '-') + "device=kpcibase.386", FALSE},
+        {"  ; " + std::string(300, ' ') + "device=kpcibase.386", FALSE},
+        {std::string(125, 'x') + " device=kpcibase.386", TRUE},   // across the end of the first piece
+        {std::string(140, ' ') + "device=kpcibase.386", TRUE},
+        {std::string(120, 'x') + ";" + std::string(40, 'y') + "device=kpcibase.386", FALSE},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        dir.Write("system.ini", "[386Enh]\r\n" + c.line + "\r\nother=1\r\n");
+        EXPECT_EQ(c.found, IniKeyEdit(dir.File("system.ini").c_str(), "device", "kpcibase.386", 1));
+    }
+}
+
 TEST(OldCapiLibraries, AreDeletedAlsoWhenReadOnly)
 {
     ScratchDir dir;
