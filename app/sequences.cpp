@@ -25,6 +25,8 @@
 
 namespace {
 
+const int kNothingInstalledMessage = 1022;
+
 // The levels of the install sequence, in the order the user walks them.
 enum InstallLevel {
     LevelWelcome = 1, LevelMode, LevelAutostart, LevelController, LevelInstallPath, LevelIoAndIrq,
@@ -68,7 +70,10 @@ int CheckBeforeTheControllerPages(HWND parent, CControllerInfo& info, int* first
         NoteRefusal();
         return NavCancel;
     }
-    if (IsWin9x() && !info.ReportError(parent, TRUE, FALSE)) return NavCancel;
+    if (IsWin9x() && !info.ReportError(parent, TRUE, FALSE)) {
+        NoteRefusal();
+        return NavCancel;
+    }
     return 0;
 }
 
@@ -223,6 +228,14 @@ int DeleteDlgSequence(HWND parent, HWND /*capiLogo*/, HWND /*busLogo*/)
 {
     DebugLog().PrintLine(">> Delete <<");
     CControllerInfo& info = *g_ControllerList;
+    // Nothing to remove: the user is told so, rather than shown a controller page with nothing to
+    // choose, and nothing is touched (a removal of everything would take away what no
+    // installation put on this machine).
+    if (info.GetNumOfInstalledCtrl() == 0) {
+        ShowWarning(parent, kNothingInstalledMessage);
+        NoteRefusal();
+        return NavCancel;
+    }
     int code = NavNext;
     for (;;) {
         int firstVisit = 1;

@@ -645,6 +645,24 @@ TEST(DeleteSequence, WalksTheControllerAndPathPagesAndRemoves)
     for (const SequenceCase& c : cases) RunCase(c, RunDeleteSequence);
 }
 
+// A removal with nothing installed: the user is told so before any page, and nothing is removed
+// (the rights check used to refuse a path "" as "NULL" for a passive card, and an active card's
+// controller page offered nothing to choose).
+TEST(DeleteSequence, WithNothingInstalledTheUserIsToldSoAndNothingIsRemoved)
+{
+    const Machine machines[] = {
+        {WinNT40, NtIni("KORVOpci"), "", 0, DeleteMode},
+        {WinNT351, NtIni("GSMserial"), "", 0, DeleteMode},
+        {WinNT50, NtIni("R3pci"), "", 0, DeleteMode},
+        {Win98, Win9xIni("R3pci"), "", 0, DeleteMode},
+    };
+    for (const Machine& m : machines) {
+        SequenceCase c = {"nothing installed", m, {}, {{{1022}, false, kIdOk}}, 2, {">> Delete <<"},
+                          {"* SelectController() *", "* InstallPath() *", "DeleteController", "NULL"}};
+        RunCase(c, RunDeleteSequence);
+    }
+}
+
 // A removal that the rights check refuses ends the sequence with 2 after its message: the
 // closing page, which would report a success, is not shown.
 TEST(DeleteSequence, ARefusedRemovalShowsNoSuccess)

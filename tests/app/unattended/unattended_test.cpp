@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "app/dialogs.h"
@@ -600,4 +601,32 @@ TEST(Unattended, TheRecorderKeepsTheInfoButtonsPressedWithTheControllerPage)
     EXPECT_EQ((std::vector<int>{456, 455}), walk.entries[2].infos);
     EXPECT_TRUE(walk.entries[3].infos.empty());
     EXPECT_NE(std::string::npos, zevtest::ReadText(path).find("Controller=455\nInfo=456,455\nButton=Next\n"));
+}
+
+// The refusals within the sequences beside those above: a removal with nothing installed
+// (message 1022), and on Windows 95 an error of the detection that the user is asked about
+// before the controller pages (here 1017, answered No): nothing was changed, the run ends with 2.
+TEST(Unattended, ARemovalWithNothingInstalledAndAnErrorOfTheDetectionEndTheRunWith2)
+{
+    struct RefusalCase {
+        SequenceCase c;
+        std::function<int()> run;
+        std::function<void(ControllerMachine&)> setUp;
+        const char* answers;
+    };
+    const RefusalCase cases[] = {
+        {{"-Delete with nothing installed", {WinNT40, NtIni("KORVOpci"), "", 0, DeleteMode}, {}, {}, 2,
+          {">> Delete <<", "Antwort Meldung 1022: OK"}, {"DeleteController"}},
+         [] { return DeleteDlgSequence(nullptr, nullptr, nullptr); }, nullptr, ""},
+        {{"95, one controller, the driver check's question pending", {Win95, Win9xIni("R3pci"), zevtest::Slot(0, 36), 1,
+                                                                      InstallMode},
+          {}, {}, 2, {"Antwort Frage 1017, Zeile 1: No"}, {"* SelectController() *"}},
+         RunInstallSequence, [](ControllerMachine& machine) { machine.Info().SetErrorID(1017); },
+         "[Box 1017]\nAnswer=No\n"},
+    };
+    for (const RefusalCase& r : cases) {
+        int exitCode = -1;
+        RunAnsweredCase(r.c, Answers(r.answers), r.run, r.setUp, nullptr, &exitCode);
+        EXPECT_EQ(kExitRefusedAtStartUp, exitCode) << r.c.what;
+    }
 }
