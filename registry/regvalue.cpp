@@ -417,15 +417,20 @@ int CRegMultiSzValue::RemoveAt(DWORD offset)
     }
     DWORD removed = NextOffset(offset) - offset;
     DWORD rest = m_Size - offset - removed;
-    // Two more zero bytes keep the list closed even when its last text lost its own.
-    DWORD newSize = m_Size - removed + 2;
-    BYTE* list = NewZeroBuffer(newSize);
+    DWORD kept = m_Size - removed;
+    BYTE* list = NewZeroBuffer(kept + 2);
     if (!list) {
         SetLastError(RegErr::MemLow);
         return m_Error;
     }
     if (offset) memcpy(list, m_Data, offset);
     if (rest) memcpy(list + offset, m_Data + offset + removed, rest);
+    // The list stays closed, its last text by a zero and the list by another, also when the
+    // stored list lacked them; where they are, none is added (taken out again, an inserted text
+    // leaves the list as it was, not with an empty text more at each removal).
+    DWORD newSize = kept;
+    if (newSize > 0 && list[newSize - 1] != 0) ++newSize;
+    if (newSize == 0 || (newSize >= 2 && list[newSize - 2] != 0)) ++newSize;
     int result = Write(reinterpret_cast<const char*>(list), newSize);
     delete[] list;
     return result;
