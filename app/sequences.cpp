@@ -77,6 +77,9 @@ int CheckBeforeTheControllerPages(HWND parent, CControllerInfo& info, int* first
     return 0;
 }
 
+// The controller is written by this run: it is new, or a page changed it.
+bool IsNewOrChanged(const CControllerInfo& info) { return info.State == StateNew || info.Changed != 0; }
+
 // Windows NT: the load service must not hold the driver while its files are replaced.
 void StopLoadService(HWND parent)
 {
@@ -201,8 +204,10 @@ int InstallDlgSequence(HWND parent, HWND /*capiLogo*/, HWND /*busLogo*/)
             }
             if (DebugLog().IsOpen()) info.ShowAllCtrl(FALSE);
             // Without the driver of its protocol a passive controller must not get the protocol
-            // written: it would start with the old driver.
-            if (!CopyDriver()) {
+            // written: it would start with the old driver. A configuration that changed nothing
+            // copies nothing either (with the driver's file in use the copy would wait for a
+            // restart that nobody is asked for, and take place after whatever came between).
+            if (IsNewOrChanged(info) && !CopyDriver()) {
                 ShowWarning(parent, 1027);
                 return NavCancel;
             }
