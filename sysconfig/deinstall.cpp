@@ -270,6 +270,26 @@ void RenameHardwareDriverValue(CControllerInfo& info, int type, const char* from
 
 // Gives the controllers behind the removed one the next lower numbers in the registry. Returns
 // the index of the last record that moves down (the removed one's when none follows).
+// A controller's number is held by more than the name of its key: its SPID command lines
+// ("...setup.exe -SetSPID1 -Ctrl<index>") name its index behind the switch. Once its key has the
+// name of the controller before it, they name that controller's index too.
+void RenumberSpidCommands(const CControllerInfo& info, const char* controllerName, int index)
+{
+    char key[kKeyText];
+    if (index < 0 || index > 9 || !JoinKeyParts(key, sizeof key, {info.RegSoft, controllerName})) return;
+    const unsigned names[2] = {2033, 2034}, switches[2] = {5504, 5505};
+    for (int i = 0; i < 2; ++i) {
+        char line[kKeyText] = "";
+        if (!RegGetValue(key, GetStringByID(names[i]), line) || IsBlank(line)) continue;
+        size_t length = strlen(line), switchLength = strlen(GetStringByID(switches[i]));
+        if (length < switchLength + 1 ||
+            strncmp(line + length - 1 - switchLength, GetStringByID(switches[i]), switchLength) != 0)
+            continue;
+        line[length - 1] = static_cast<char>('0' + index);
+        RegCreateValue(key, GetStringByID(names[i]), line, 0);
+    }
+}
+
 int RenumberControllerKeys(CControllerInfo& info)
 {
     int last = info.AktController;
@@ -285,7 +305,7 @@ int RenumberControllerKeys(CControllerInfo& info)
         } else if (IsWin9x()) {
             RenameHardwareDriverValue(info, info.CurrentCards[d].typ, from, to);
         }
-        if (!IsBlank(info.RegSoft)) RegRenameSubkey(info.RegSoft, from, to);
+        if (!IsBlank(info.RegSoft) && RegRenameSubkey(info.RegSoft, from, to)) RenumberSpidCommands(info, to, d - 1);
     }
     return last;
 }

@@ -122,6 +122,16 @@ std::string NtParameters() { return Join(Join(Msg(2000), "r3cbase"), Msg(2048));
 
 // The software key of Windows NT at root with the controllers of origins at the positions 1, 2...
 // (origins[p] is the original index of the controller that has position p; -1 leaves it out).
+// The SPID command lines of the controller at index position name that index: a controller that
+// moves down names its new one.
+void LaySpidCommands(const std::string& key, size_t position)
+{
+    for (unsigned line : {1u, 2u}) {
+        ASSERT_TRUE(SetTextValue(key, Msg(line == 1 ? 2033 : 2034), std::string(kInstallPath) + "\\" + Msg(5524) + " " +
+                                                                        Msg(line == 1 ? 5504 : 5505) + std::to_string(position)));
+    }
+}
+
 void LayNtSoftware(const std::string& root, const std::vector<int>& origins, int autostartValues)
 {
     ASSERT_TRUE(SetTextValue(root, Msg(2017), Msg(2019)));
@@ -140,6 +150,7 @@ void LayNtSoftware(const std::string& root, const std::vector<int>& origins, int
         const std::string mark = std::to_string(origins[p]);
         ASSERT_TRUE(SetTextValue(key, Msg(2031), "DSS1 of controller " + mark));
         ASSERT_TRUE(SetTextValue(Join(Join(key, Msg(2035)), Msg(2037)), Msg(2040), "555" + mark));
+        LaySpidCommands(key, p);
     }
 }
 
@@ -179,6 +190,7 @@ void LayWin9xSoftware(const std::string& root, const std::vector<int>& origins, 
         if (origins[p] < 0) continue;
         const std::string key = Join(root, ClassKeyName(static_cast<int>(p)));
         ASSERT_TRUE(SetTextValue(key, "DriverDesc", "controller " + std::to_string(origins[p])));
+        LaySpidCommands(key, p);
         if (!infName.empty()) {
             ASSERT_TRUE(SetTextValue(key, Msg(2092), infName));
         }
