@@ -471,9 +471,10 @@ void DeleteSetupKey()
     DebugLog().PrintLine("DeleteSetupKey");
     CControllerInfo* info = g_ControllerList;
     if (!info || info->GetNumOfInstalledCtrl() != 0) return;
+    // On every system: the configuration writes the entry on Windows NT 3.51 too (the registered
+    // uninstall command is found there), and nothing else would ever take it away.
     char key[kKeyText];
-    if ((IsWin9x() || IsWinNT4OrLater()) &&
-        JoinKeyParts(key, sizeof key, {GetStringByID(2085), GetStringByID(2095), GetStringByID(2073)}))
+    if (JoinKeyParts(key, sizeof key, {GetStringByID(2085), GetStringByID(2095), GetStringByID(2073)}))
         RemoveKeyTree(key);
     if (IsWinNT()) RemoveNtSoftwareTraces(*info);
 }

@@ -13,7 +13,7 @@ BOOL DeleteController(HWND parent);
 BOOL DeleteAutoLoadService();
 // Windows NT: removes the load service and the driver service. Always TRUE.
 BOOL DeleteServices();
-// Removes the program entry when no controller is installed (not on Windows NT 3.51).
+// Removes the program entry when no controller is installed (on every system).
 void DeleteSetupKey();
 // Clears the three marker values of a completed run, unless controllers are still pending.
 void UpdateSetupMarkers(BOOL afterDelete);

@@ -922,7 +922,9 @@ TEST(DeleteSetupKey, RemovesTheProgramEntryWhenNoControllerIsLeft)
         {"NT 5.0, none installed", WinNT50, false, true},
         {"98, none installed", Win98, false, true},
         {"95, none installed", Win95, false, true},
-        {"NT 3.51 keeps it", WinNT351, false, false},
+        // The configuration writes it there too: left, it would name an uninstall command whose
+        // program is gone.
+        {"NT 3.51, none installed", WinNT351, false, true},
         {"NT 4.0, a controller installed", WinNT40, true, false},
         {"98, a controller installed", Win98, true, false},
     };
