@@ -18,7 +18,8 @@
 # installs it again. A card that is not named is not built in (taken out): Windows leaves a
 # device key the setup left alone, and the library does not report the card.
 #   scripts/win9x-hardware.sh MEDIUM_DIR [CARD...]   (WINEPREFIX set, its wineserver running)
-# CARD: 1 or 2, the first or the second card of the medium's kind (default: 1). The medium's
+# CARD: 1 or 2, the first or the second card of the medium's kind (default: 1; "none": no card
+# is built in, the simulation file names none). The medium's
 # matrix.ini (the media of the matrix) says what the cards are; without one they are the demo
 # medium's R3 PCI. Prints one line for each card it installed.
 set -euo pipefail
@@ -27,6 +28,7 @@ medium=${1:?medium folder}
 shift
 cards=("$@")
 [ ${#cards[@]} -gt 0 ] || cards=(1)
+[ "${cards[*]}" = none ] && cards=()
 : "${WINEPREFIX:?}"
 
 # The card facts: from matrix.ini, or the demo medium's R3 PCI.
@@ -60,7 +62,7 @@ reg_text() { printf '%s' "$1" | sed 's/\\/\\\\/g'; }   # a text as a .reg file w
 windows=$WINEPREFIX/drive_c/windows
 reg=$(mktemp --suffix=.reg)
 trap 'rm -f "$reg"' EXIT
-for card in "${cards[@]}"; do
+for card in ${cards[@]+"${cards[@]}"}; do
   [ -n "$(driver_of "$card")" ] && continue
   number=""
   for n in 0000 0001 0002 0003; do
@@ -112,7 +114,7 @@ done
 {
   echo "; The machine (scripts/win9x-hardware.sh): the $display cards built in and installed by the"
   echo "; hardware installation of Windows. Their configuration is the class key's."
-  for card in "${cards[@]}"; do
+  for card in ${cards[@]+"${cards[@]}"}; do
     number=$(driver_of "$card")
     [ -n "$number" ] || continue
     printf '[Slot%d]\nType=%s\nIoBase=%s\nIrq=%s\n' "$((10#$number))" "$type" "$(io_of "$card")" "$(irq_of "$card")"

@@ -247,12 +247,39 @@ void RemoveEmptyDeviceKey(const char* hardwareKey)
     if (RegGetNumOfSubKeys(parent) == 0) RemoveKeyTree(parent);
 }
 
-// Windows NT, PC Card: the second service key of the driver (its base name followed by "1").
-void RemovePcCardServiceKey(const CControllerInfo& info)
+// The first controller that stays when the current one is removed, or -1.
+int RemainingController(CControllerInfo& info)
+{
+    for (int index = 0; info.IsControllerPresent(index); ++index)
+        if (index != info.AktController) return index;
+    return -1;
+}
+
+// Windows NT, PC Card: the second service key of the driver (its base name followed by "1"),
+// the adapter's key, holds the resources of one card. It goes with the last controller, and
+// with it the driver's names in the PC Card service's database; while a controller stays, the
+// key stays for it and gets its resources (they were the removed card's when that was written
+// last).
+void RemovePcCardServiceKey(CControllerInfo& info)
 {
     if (!IsWinNT() || GetTypeBusClass(info.CardType) != BusPcCard || IsBlank(info.RegHard)) return;
     char key[kKeyText];
-    if (CopyText(key, sizeof key, info.RegHard) && AppendText(key, sizeof key, "1")) RemoveKeyTree(key);
+    if (!CopyText(key, sizeof key, info.RegHard) || !AppendText(key, sizeof key, "1")) return;
+    int remaining = RemainingController(info);
+    if (remaining >= 0) {
+        char parameters[kKeyText];
+        const CurrentCard& card = info.CurrentCards[remaining];
+        if (JoinKeyParts(parameters, sizeof parameters, {key, GetStringByID(2048)}) && RegKeyExists(parameters)) {
+            RegCreateValue(parameters, GetStringByID(2127), card.IRQ);
+            RegCreateValue(parameters, GetStringByID(2069), card.IOAddress);
+        }
+        return;
+    }
+    RemoveKeyTree(key);
+    char database[kKeyText];
+    if (JoinKeyParts(database, sizeof database,
+                     {GetStringByID(2000), GetStringByID(2071), GetStringByID(2072), GetStringByID(2073)}))
+        RemoveKeyTree(database);
 }
 
 // Windows 95 family: the hardware key of the controller named from gets the driver value of

@@ -419,6 +419,44 @@ TEST(DeleteController, APcCardTakesTheSecondServiceKeyOfItsDriver)
     }
 }
 
+// The adapter's key of a PC Card holds one card's resources: removing one of two leaves it for
+// the card that stays, with that card's resources (the removed one's were written last); the
+// last removal takes it and the driver's names in the PC Card service's database, and leaves
+// the database itself, which is the system's.
+TEST(DeleteController, APcCardThatStaysKeepsTheAdapterKeyWithItsResources)
+{
+    std::string second, database, names;
+    Machine machine(WinNT40, NtIni("R3pcmcia"), {0, 1}, 35, [&] {
+        ClearControllerKeys();
+        second = Join(Msg(2000), "r3cbase1");
+        database = Join(Join(Msg(2000), Msg(2071)), Msg(2072));
+        names = Join(database, Msg(2073));
+        LayNtSoftware(NtSoftRoot(), {0, 1}, 1);
+        LayNtParameters(NtParameters(), {0, 1}, 2);
+        ASSERT_TRUE(SetDwordValue(Join(second, Msg(2048)), Msg(2127), 3));
+        ASSERT_TRUE(SetDwordValue(Join(second, Msg(2048)), Msg(2069), 0x100));
+        ASSERT_TRUE(SetTextValue(Join(names, Msg(2074)), Msg(2078), "r3cbase"));
+    });
+    ASSERT_EQ(1, machine.Read());
+    ASSERT_TRUE(machine.Info().IsControllerPresent(1));
+    const CurrentCard staying = machine.Info().CurrentCards[1];
+    ASSERT_NE(0, staying.IOAddress);
+    machine.Choose(0);
+    ScriptedUser user;
+    ASSERT_TRUE(DeleteController(nullptr));
+    EXPECT_EQ(zevtest::DwordBytes(static_cast<DWORD>(staying.IRQ)), zevtest::QueryRawValue(Join(second, Msg(2048)), Msg(2127)).bytes);
+    EXPECT_EQ(zevtest::DwordBytes(static_cast<DWORD>(staying.IOAddress)), zevtest::QueryRawValue(Join(second, Msg(2048)), Msg(2069)).bytes);
+    EXPECT_TRUE(KeyPresent(names));
+
+    Machine last(WinNT40, NtIni("R3pcmcia"), {0}, 35);
+    ASSERT_EQ(1, last.Read());
+    last.Choose(0);
+    ASSERT_TRUE(DeleteController(nullptr));
+    EXPECT_FALSE(KeyPresent(second));
+    EXPECT_FALSE(KeyPresent(names));
+    EXPECT_TRUE(KeyPresent(database)) << "the PC Card service's database is the system's";
+}
+
 // A hardware key the setup may not write: the rights check shows message 1021 with its path
 // behind the wait window, and nothing is removed. (An empty access list is no refusal here: the
 // key class gives such a key a usable list again. The system refuses to open a path that begins
