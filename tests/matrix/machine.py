@@ -277,15 +277,17 @@ def lnkinfo(path):
 
 
 def difference(before, after):
-    """What a run changed, from its two snapshots: the report of scripts/run.sh (files, keys,
-    services), then every value that changed, with its data before and after."""
-    import contextlib
-    import io
-    text = io.StringIO()
-    with contextlib.redirect_stdout(text):
-        runreport.changes(before, after)
-    lines = text.getvalue().rstrip("\n").split("\n")
+    """What a run changed, from its two snapshots: the files made, removed and changed, and every
+    value made, removed or changed with its data before and after."""
+    fb, fa = runreport.read_files(before), runreport.read_files(after)
+    lines = ["Files, before -> after:"]
+    for rel in sorted(set(fb) | set(fa), key=str.lower):
+        if fb.get(rel) != fa.get(rel):
+            lines.append("  %s: %s -> %s" % (runreport.windows_path(rel), fb.get(rel), fa.get(rel)))
     rb, ra = runreport.read_registry(before), runreport.read_registry(after)
+    lines.append("Registry keys made or removed:")
+    for key in sorted(set(rb) ^ set(ra), key=str.lower):
+        lines.append("  %s %s" % ("made" if key in ra else "removed", key))
     lines.append("Values, before -> after:")
     for key in sorted(set(rb) | set(ra), key=str.lower):
         vb, va = rb.get(key, {}), ra.get(key, {})
