@@ -880,7 +880,7 @@ TEST(RegWrite, LongInstallPathGivesWholeCommandLines)
         if (c == '\\') doubled += '\\';
     }
     EXPECT_EQ(path + "\\zevload.exe -autostart", HklmText("SOFTWARE\\ZEV\\ISDN\\1\\Autostart", Msg(2113)));
-    EXPECT_EQ(path + "\\setup.exe -Delete", HklmText(Join(Join(Msg(2085), Msg(2095)), Msg(2073)), Msg(2096)));
+    EXPECT_EQ("\"" + path + "\\setup.exe\" -Delete", HklmText(Join(Join(Msg(2085), Msg(2095)), Msg(2073)), Msg(2096)));
     EXPECT_EQ(doubled, HklmText(Join(Join(Msg(2000), Msg(2005)), "Activate"), "0"));
 }
 
