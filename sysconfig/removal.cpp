@@ -134,12 +134,6 @@ bool AppendRestartRename(const char* target, const char* source)
     return WritePrivateProfileSectionA(kRenameSection, lines.data(), file.c_str()) != FALSE;
 }
 
-// Deletes the file at the next start of Windows.
-bool DeleteAtRestart(const std::string& path)
-{
-    if (IsWinNT()) return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
-    return AppendRestartRename("NUL", path.c_str());
-}
 
 // Puts source in place of target at the next start of Windows.
 bool ReplaceAtRestart(const std::string& source, const std::string& target)
@@ -204,7 +198,7 @@ void RemoveListedFile(const CControllerInfo& info, const CObjEntry& entry, const
         return;
     }
     if (DeleteWhenFree(path)) return;
-    if (DeleteAtRestart(path)) NoteAtRestart(atRestart, path);
+    if (DeleteFileAtRestart(path.c_str())) NoteAtRestart(atRestart, path);
 }
 
 // The target directory of an entry; "" when it cannot be had.
@@ -398,6 +392,13 @@ void TellFilesAtRestart(HWND owner, const std::string& atRestart)
 }
 
 }  // namespace
+
+bool DeleteFileAtRestart(const char* path)
+{
+    if (IsBlank(path)) return false;
+    if (IsWinNT()) return MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
+    return AppendRestartRename("NUL", path);
+}
 
 bool IsSoftwareInstalled()
 {

@@ -28,6 +28,11 @@ void RecordCreatedParents();
 // The recorded parent ("" when none is recorded, or it is no parent of the install directory).
 std::string RecordedCreatedParent();
 
+// Has Windows delete the file at its next start (a file in use now): the system's delayed move on
+// Windows NT, the line NUL=<path> in the section "Rename" of the restart rename file on the
+// Windows 95 family. False when that cannot be recorded.
+bool DeleteFileAtRestart(const char* path);
+
 // Removes the files of the copy list outside the install directory, the backups put back, and
 // the replacements an installation left for the next restart (its temporary files). The paths of
 // the files that wait for the restart are appended to atRestart, one per line.

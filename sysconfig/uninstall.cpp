@@ -339,34 +339,6 @@ bool WriteUninstallList(bool allFiles)
     return WriteListFile(path, firstLine, ListLines(*info, allFiles, firstLine));
 }
 
-bool WriteCleanUpList(const char* listDir, const char* firstLine, const char* const* files, int count)
-{
-    DebugLog().PrintLine("create _ZEVDEL.TXT");
-    char path[MAX_PATH];
-    if (IsBlank(listDir) || IsBlank(firstLine) || !JoinPath(listDir, kListName, path, sizeof path) ||
-        strlen(firstLine) >= kListLine) {
-        DebugLog().PrintLine("_ZEVDEL.TXT: Verzeichnis unbekannt oder Pfad zu lang!");
-        return false;
-    }
-    for (int i = 0; i < count; ++i) {
-        if (!files[i] || strlen(files[i]) >= kListLine) {
-            DebugLog().PrintLine("_ZEVDEL.TXT: ein Pfad ist l\xe4nger als %u Zeichen!", unsigned(kListLine - 1));
-            RemoveStaleList(path);
-            return false;
-        }
-    }
-    DebugLog().PrintLine("%s", path);
-    StreamHandle file(fopen(path, "wb"));
-    if (!file) return false;
-    bool written = WriteListLine(file.Get(), firstLine);
-    for (int i = 0; written && i < count; ++i) written = WriteListLine(file.Get(), files[i]);
-    if (!CloseWrittenFile(file.Release()) || !written) {
-        DeleteFileA(path);
-        return false;
-    }
-    return true;
-}
-
 bool GetClearDexDestination(bool inInstallDir, char* destination, size_t size)
 {
     CopyText(destination, size, "");

@@ -11,10 +11,6 @@ enum ClearDexRun { ClearAfterInstall = 0, ClearAfterChange = 1, ClearOldInstalla
 // Writes the uninstall list _ZEVDEL.TXT. False, with no list left, also when its directory
 // (line 1) is no directory to delete from (IsDirectoryToDeleteFrom).
 bool WriteUninstallList(bool allFiles);
-// A list of its own for the clean-up program, into listDir: line 1 firstLine (the directory the
-// program may delete from), then the count files. False, with no list left, when a line does not
-// fit or the file cannot be written.
-bool WriteCleanUpList(const char* listDir, const char* firstLine, const char* const* files, int count);
 // Copies the clean-up program to its destination and starts it with the switches of kind,
 // without waiting. When it cannot be found or started, a box owned by owner tells the user why
 // and which directory keeps its files.

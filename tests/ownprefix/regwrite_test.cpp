@@ -398,7 +398,7 @@ TEST(RegWrite, Nt351WithoutTheUninstallListGetsItAndTheWholeLayout)
     EXPECT_TRUE(WriteBackCtrlInfo(nullptr));
     const std::string entry = Join(uninstallList, Msg(2073));
     EXPECT_EQ(GetCtrlDisplayName(controller.Info().CardType), HklmText(entry, Msg(2097)));
-    EXPECT_EQ(std::string(kInstallPath) + "\\setup.exe -Delete", HklmText(entry, Msg(2096)));
+    EXPECT_EQ("\"" + std::string(kInstallPath) + "\\setup.exe\" -Delete", HklmText(entry, Msg(2096)));
     EXPECT_TRUE(QueryService("r3cbase").found);
     EXPECT_TRUE(QueryService("ZEVLoad").found);
     EXPECT_EQ(StateEnabled, controller.Info().State);
