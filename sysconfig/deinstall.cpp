@@ -429,9 +429,9 @@ void RemoveClassKeyValues(const CControllerInfo& info)
 {
     if (!IsWin9x() || IsBlank(info.RegSoft)) return;
     DebugLog().PrintLine("RemoveClassKeyValues '%s'", info.RegSoft);
-    // Program group, language, version, class installer, install directory, uninstall directory
-    // and the two markers of a run.
-    for (unsigned id : {2121u, 2027u, 2024u, 2138u, 2026u, 2093u, 2107u, 2109u})
+    // Program group, language, version, class installer, install directory, uninstall directory,
+    // the two markers of a run and the record of the install directory's parents.
+    for (unsigned id : {2121u, 2027u, 2024u, 2138u, 2026u, 2093u, 2107u, 2109u, 2139u})
         RegRemoveValue(info.RegSoft, GetStringByID(id));
     if (info.GetDriverKind() == CIniInfo::DriverWdm) RegRemoveValue(info.RegSoft, "Driver");
     char autostart[kKeyText];

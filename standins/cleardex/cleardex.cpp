@@ -427,6 +427,17 @@ void DeleteListFile(const std::string& path, RunLog& log, bool mustExist)
         log.Line("list not deleted (error %lu): %s", GetLastError(), path.c_str());
 }
 
+// The event by which the second run of the hand-over tells the first that it waits for it.
+std::string WaitingEventName(DWORD processId) { return "ZEV clear.dex waits for " + std::to_string(processId); }
+
+// Waits until the second run waits (the event), or the interpreter has ended without it; at most
+// as long as for the setup.
+void WaitUntilTheSecondRunWaits(HANDLE waiting, HANDLE interpreter)
+{
+    HANDLE objects[2] = {waiting, interpreter};
+    WaitForMultipleObjects(2, objects, FALSE, kSetupWaitMs);
+}
+
 // A removal leaves nothing of the clean-up program. Its copy cannot delete itself while it runs:
 // the system's command interpreter deletes it once it has ended. The interpreter waits for a
 // second run of the copy ("-waitfor" and this process's id), which ends with this one. Where no
@@ -452,13 +463,19 @@ void RemoveOwnCopy(const std::string& ownPath, RunLog& log)
         startup.dwFlags = STARTF_USESHOWWINDOW;
         startup.wShowWindow = SW_HIDE;
         PROCESS_INFORMATION process = {};
+        // The second run says when it waits for this one: until then this one does not end, so
+        // that a program of the removal runs without a gap until the interpreter deletes the copy.
+        HANDLE waiting = CreateEventA(nullptr, TRUE, FALSE, WaitingEventName(GetCurrentProcessId()).c_str());
         if (interpreter[0] && CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
                                              windows[0] ? windows : nullptr, &startup, &process)) {
             CloseHandle(process.hThread);
+            if (waiting) WaitUntilTheSecondRunWaits(waiting, process.hProcess);
             CloseHandle(process.hProcess);
+            if (waiting) CloseHandle(waiting);
             log.Line("program removed after the run: %s", ownPath.c_str());
             return;
         }
+        if (waiting) CloseHandle(waiting);
         log.Line("no command interpreter (error %lu): '%s'", GetLastError(), interpreter);
         if (MoveFileExA(ownPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
             log.Line("program removed when Windows starts: %s", ownPath.c_str());
@@ -500,6 +517,11 @@ bool IsWaitForCall(const std::string& arguments, DWORD* processId)
 int WaitForProgramToEnd(DWORD processId)
 {
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+    HANDLE waiting = OpenEventA(EVENT_MODIFY_STATE, FALSE, WaitingEventName(processId).c_str());
+    if (waiting) {
+        SetEvent(waiting);
+        CloseHandle(waiting);
+    }
     if (process) {
         WaitForSingleObject(process, kSetupWaitMs);
         CloseHandle(process);

@@ -1060,7 +1060,7 @@ TEST(DeleteSetupKey, LastControllerGoneTakesTheSetupsValuesOnEverySystem)
         if (!nt) {
             ASSERT_TRUE(SetTextValue(classKey, "", "ZEV ISDN-Controller"));
             ASSERT_TRUE(SetTextValue(classKey, "Icon", "-5"));
-            for (unsigned id : {2121u, 2027u, 2024u, 2138u, 2026u, 2093u, 2107u, 2109u})
+            for (unsigned id : {2121u, 2027u, 2024u, 2138u, 2026u, 2093u, 2107u, 2109u, 2139u})
                 ASSERT_TRUE(SetTextValue(classKey, Msg(id), "the setup's"));
             ASSERT_TRUE(SetTextValue(classKey, "Driver", "kpcibase.sys"));
             ASSERT_TRUE(SetTextValue(Join(classKey, Msg(2111)), Msg(2113), "zevload.exe -autostart"));
@@ -1075,7 +1075,7 @@ TEST(DeleteSetupKey, LastControllerGoneTakesTheSetupsValuesOnEverySystem)
         EXPECT_EQ("stays", TextValue(known, "other.dll"));
         EXPECT_FALSE(KeyPresent(capiMap));
         if (!nt) {
-            for (unsigned id : {2121u, 2027u, 2024u, 2138u, 2026u, 2093u, 2107u, 2109u})
+            for (unsigned id : {2121u, 2027u, 2024u, 2138u, 2026u, 2093u, 2107u, 2109u, 2139u})
                 EXPECT_EQ("(missing)", TextValue(classKey, Msg(id))) << Msg(id);
             EXPECT_EQ("(missing)", TextValue(classKey, "Driver"));
             EXPECT_FALSE(KeyPresent(Join(classKey, Msg(2111))));
