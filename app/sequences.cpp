@@ -185,11 +185,7 @@ int InstallDlgSequence(HWND parent, HWND /*capiLogo*/, HWND /*busLogo*/)
             if (CurrentProgramMode() == DeleteMode || CurrentProgramMode() == DeinstallMode) {
                 // A removal that was refused (the rights check showed why) is no success.
                 if (!DeleteController(parent)) return NavCancel;
-                if (info.GetNumOfInstalledCtrl() != 0) {
-                    // The driver takes the renumbered controllers, as after a removal by -Delete.
-                    if (IsWinNT()) RestartDriver(parent);
-                    code = ShowDeleteSuccess(parent);
-                }
+                if (info.GetNumOfInstalledCtrl() != 0) code = ShowDeleteSuccess(parent);
                 // Back from the closing page of a removal chooses again on the controller page,
                 // as the delete sequence does. Going back page by page would pass the install
                 // path page forwards where it does not apply (a removal while an installation

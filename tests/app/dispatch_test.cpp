@@ -39,7 +39,7 @@ int RunDispatch()
 const Box kRestartDeclined = {{37, 1028}, true, kIdNo};
 // The cases' clean-up program cannot be copied into the install directory, which is not there:
 // its start there fails and the user is told, with the directory that keeps its files.
-const Box kClearDexNotInTheInstallDir = ClearDexNotStarted(ERROR_FILE_NOT_FOUND, "", kUninstallDir);
+const Box kClearDexNotInTheInstallDir = ClearDexNotStarted(ERROR_PATH_NOT_FOUND, "", kUninstallDir);
 
 TEST(ModeDispatch, LeavingAtTheWelcomePageEndsTheRun)
 {
@@ -187,7 +187,8 @@ TEST(ModeDispatch, AfterARemoval)
         // must not skip what follows it.
         {{"controllers remain, under way, the closing page left with Escape: the clean-up still follows",
           {WinNT40, NtIni("R3pci"), twoR3pci, 3, DeleteMode},
-          {{IDD_CONTROLLER, 1, kNoAct}, {IDD_INSTALL_PATH, 1, kNoAct}, {IDD_DELETE_SUCCESS, 2, kNoAct}}, {}, 0,
+          {{IDD_CONTROLLER, 1, kNoAct}, {IDD_INSTALL_PATH, 1, kNoAct}, {IDD_DELETE_SUCCESS, 2, kNoAct}},
+          {kClearDexNotInTheInstallDir}, 0,
           {"DeleteController", "create _ZEVDEL.TXT", "UpdateSetupMarkers", ClearDexStart(1, kInstallPath)},
           {"kein Controller mehr"}},
          true},
