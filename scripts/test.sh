@@ -55,4 +55,5 @@ fi
 
 echo "== tests under Wine"
 cd "$build"
-ctest --output-on-failure -j"$jobs" --timeout 600
+# The screen is shared out by tests/display-resources.json (see tests/CMakeLists.txt).
+ctest --output-on-failure -j"$jobs" --timeout 600 --resource-spec-file "$root/tests/display-resources.json"
