@@ -365,9 +365,18 @@ class Model:
     def display_name(self):
         return self.kind.display if self.kind.serial else "ZEV ISDN-Controller " + self.kind.display
 
+    def uninstall_values(self):
+        """The program entry of Add/Remove Programs: the uninstall command with its program quoted."""
+        setup = INSTALL_DIR + "\\setup.exe"
+        return {"DisplayName": sz(self.display_name()), "UninstallString": sz('"%s" -Delete' % setup),
+                "DisplayIcon": sz(setup + ",0"), "Publisher": sz("ZEV")}
+
     def software_values(self, slots):
+        # CreatedParent: the outermost folder of the install path that the first installation
+        # made (every machine of the matrix starts without C:\ZEV), which the last removal takes
+        # away again.
         values = {"ProgramGroup": sz("ZEV ISDN"), "Language": sz("english"), "Version": sz("3.10"),
-                  "InstallPath": sz(INSTALL_DIR), "SetupDir": sz("")}
+                  "InstallPath": sz(INSTALL_DIR), "SetupDir": sz(""), "CreatedParent": sz("C:\\ZEV")}
         if not self.win9x:
             values.update({"(Default)": sz("ZEV ISDN-Controller"), "Manufacturer": sz("ZEV ISDN Controller Software"),
                            "MaxControllers": dword(slots), "DriverName": sz(self.kind.base),
@@ -397,7 +406,7 @@ class Model:
             keys[b] = values
             keys[join(b, "Firmware")] = firmware
             keys[join(b, "Firmware", "Parameters")] = params
-        keys[UNINSTALL] = {"DisplayName": sz(self.display_name()), "UninstallString": sz(INSTALL_DIR + "\\setup.exe -Delete")}
+        keys[UNINSTALL] = self.uninstall_values()
         # The driver service and its parameters.
         s = join(SERVICES, kind.base)
         service = {"Type": dword(1), "Start": dword(2), "ErrorControl": dword(1), "Group": sz("ZEV CAPI"),
@@ -468,8 +477,7 @@ class Model:
             keys[CLASS_KEY].update(self.software_values(4 if kind.active else 1))
             if kind.active:
                 keys[join(CLASS_KEY, "Autostart")] = self.autostart_values(len(controllers))
-            keys[UNINSTALL] = {"DisplayName": sz(self.display_name()),
-                               "UninstallString": sz(INSTALL_DIR + "\\setup.exe -Delete")}
+            keys[UNINSTALL] = self.uninstall_values()
         # The controller numbers of the cards: those of the controllers, then the cards that
         # Windows installed afresh (the first numbers free).
         numbers = {card: number for card, number in card_of.items()}
@@ -536,7 +544,7 @@ class Model:
         """{windows path (lower case): checksum or None for any} of the product while installed."""
         files = {}
         if not step.controllers:
-            return files
+            return self.files_after_the_last_removal()
         kind = self.kind
         for section, source, target, backup in self.medium.entries:
             path = self.target_path(section, target)
@@ -555,6 +563,36 @@ class Model:
             files[driver.lower()] = md5_of(content)
         if self.win9x:
             files[("C:\\windows\\inf\\other\\" + kind.inf).lower()] = None
+        return files
+
+    def keep_files(self):
+        """The names of the INF file's list of files that stay when the controllers go (libraries
+        that other CAPI software shares)."""
+        text = open(os.path.join(self.kind.medium, self.kind.inf), encoding="latin-1").read()
+        match = re.search(r"^\[%s\.KeepFiles\]\s*$(.*?)(?=^\[|\Z)" % re.escape(self.kind.key_name), text, re.M | re.S | re.I)
+        names = []
+        for line in (match.group(1) if match else "").splitlines():
+            line = line.split(";", 1)[0].strip()
+            if line:
+                names.append(line.split(",", 1)[0].strip().lower())
+        return names
+
+    def files_after_the_last_removal(self):
+        """What stays of the product with no controller: the shared files of the keep list (a file
+        that replaced one of the system's is the system's again, as it was before the first
+        installation); everything else is gone."""
+        files = {}
+        keep = self.keep_files()
+        for section, source, target, backup in self.medium.entries:
+            if target.lower() not in keep:
+                continue
+            path = self.target_path(section, target).lower()
+            original = self.baseline_files.get(path) if backup else None
+            if original is not None:
+                files[path] = original
+            else:
+                content = self.medium.content(source)
+                files[path] = md5_of(content) if content is not None else None
         return files
 
     def product_file(self, rel):
@@ -577,8 +615,9 @@ class Model:
         return bool(re.match(r"^c:\\windows\\system32(\\drivers)?\\zev[0-9a-f]+\.tmp$", w))
 
     def volatile_file(self, rel):
-        """Files the matrix's own machinery or Wine changes."""
-        return rel.lower() in ("windows/zevsim.ini", "windows/win.ini", "windows/system.ini") or \
+        """Files the matrix's own machinery or Wine changes, and the clean-up program's own log
+        (the setup asks for it with -log; the clean-up program is not the setup's)."""
+        return rel.lower() in ("windows/zevsim.ini", "windows/win.ini", "windows/system.ini", "windows/_zevdel.log") or \
             rel.lower().startswith("windows/inf/") and rel.lower().endswith(".pnf")
 
     def check_files(self, step, before, after):
@@ -599,7 +638,7 @@ class Model:
         # The product's files: none but those expected (a shortcut is checked by the group).
         for rel in fa:
             w = ("C:\\" + rel.replace("/", "\\")).lower()
-            if not self.product_file(rel) or w in expected or self.is_group_file(w, step):
+            if not self.product_file(rel) or self.volatile_file(rel) or w in expected or self.is_group_file(w, step):
                 continue
             if rel in fb and fb[rel] == fa[rel] and not self.baseline_has_not(rel):
                 continue   # there before, untouched: the system's own
