@@ -5,11 +5,12 @@ each cell judged from outside (tests/matrix/check.py). scripts/matrix.sh builds 
   matrix.py [--systems S,S] [--kinds K,K] [--slice] [--jobs N] [--out DIR] [--keep] [--doc FILE]
 
 One chain a system and a kind: a machine of its own (a copy of a template prefix made for the
-run), the seven actions one after the other. The chains run side by side (--jobs, default the
-number of cores, at most 12). Each cell's files stay in OUT/<system>-<kind>/<n>-<action>/: the
-answer file, the log of the setup, the snapshots before and after, the verdict. The table goes
-to the standard output (and with --doc into a Markdown file); the exit code is 1 when a cell
-fails.
+run, its big Wine libraries shared), the seven actions one after the other. The chains run side
+by side (--jobs, default the number of cores, at most 12). Each cell keeps in
+OUT/<system>-<kind>/<n>-<action>/ its answer file, its command and its verdict; a failing cell
+also the log of the setup and diff.txt (what the run changed). The snapshots go once the cell is
+judged, the machine once its chain ends (--keep keeps the machines). The table goes to the
+standard output (and with --doc into a Markdown file); the exit code is 1 when a cell fails.
 
 --slice runs a part that covers every kind once and every system once (the test command runs
 it): one chain a kind, on the systems in turn.
