@@ -43,7 +43,7 @@ void SendProgress(HWND progress, const char* text)
 {
     if (!progress) return;
     SendMessageA(progress, kProgressText, 1028, reinterpret_cast<LPARAM>(text));
-    PumpMessagesUntil(50);
+    KeepWindowsDrawn(50);
 }
 
 }  // namespace
