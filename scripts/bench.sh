@@ -14,7 +14,8 @@
 # each figure's minimum, median and maximum, and the ratios of the pairs of one round.
 #   scripts/bench.sh [rounds]        (default 7)
 # Environment: ZEV_BUILD_DIR (default build), BENCH_ONLY (a space-separated subset of: demo big
-# small firstpage), BENCH_KEEP=1 keeps the work folder (the times in times.tsv).
+# small firstpage), BENCH_KEEP=1 keeps the work folder (the times in times.tsv), BENCH_NO_BUILD=1
+# measures the build folder as it stands (the build of another commit, with bench/zevbench.exe).
 # Installs Debian's nsis when it is missing (root), as scripts/install-deps.sh bench does.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,7 +26,7 @@ only=${BENCH_ONLY:-demo big small firstpage}
 wants() { [[ " $only " == *" $1 "* ]]; }
 
 "$root/scripts/install-deps.sh" bench
-ZEV_BUILD_DIR=$build "$root/scripts/build.sh" >/dev/null
+[ "${BENCH_NO_BUILD:-0}" = 1 ] || ZEV_BUILD_DIR=$build "$root/scripts/build.sh" >/dev/null
 
 work=$build/bench-work
 rm -rf "$work"
