@@ -261,14 +261,15 @@ bool BackUpTarget(const char* target, bool viaTemporary, char* backupAtRestart, 
 }
 
 // Step 9: the destination written from the source, expanded or copied. One of CopyResult; on
-// failure nothing half-written is left.
-int WriteDestination(const CObjEntry* entry, const char* source, const char* destination)
+// failure nothing half-written is left. Only a destination that existed before has a stamp to
+// take (what it was, to see whether the failed copy changed it).
+int WriteDestination(const CObjEntry* entry, const char* source, const char* destination, bool existedBefore)
 {
     if (entry->packed && entry->expand) {
         if (UnCompressFile(source, destination)) return CopyDone;
         return g_LastFileError == kMsgDiskFull ? CopyDiskFull : CopyExpandFailed;
     }
-    FileStamp before = StampOf(destination);
+    FileStamp before = existedBefore ? StampOf(destination) : FileStamp();
     if (CopyFileA(source, destination, FALSE)) return CopyDone;
     DWORD error = GetLastError();
     LogFailedCopy(source, destination, error);
@@ -389,16 +390,22 @@ int CopyFileEx(HWND dialog, const CObjEntry* entry, bool viaTemporary)
     // The existence test on the two parts, so that an overlong source is reported as missing.
     if (!FileExists(GetProgramDir(), entry->sourceName) || !sourceFits) return fail(CopySourceMissing);
 
+    // The target is looked for once: the backup step and the attribute step ask the same
+    // question, and nothing between them makes or removes the target.
     DebugLog().Print("Dest-File: ");
+    FileExistence targetFound;
+    bool targetExists = FileExists(target, nullptr, &targetFound);
     char backupAtRestart[MAX_PATH] = "";
-    if (FileExists(target, nullptr) && entry->backup &&
-        !BackUpTarget(target, viaTemporary, backupAtRestart, sizeof backupAtRestart))
+    if (targetExists && entry->backup && !BackUpTarget(target, viaTemporary, backupAtRestart, sizeof backupAtRestart))
         return fail(CopyFailed);
 
     DebugLog().Print("Verify copy: ");
-    if (FileExists(target, nullptr)) SetFileAttributesA(target, FILE_ATTRIBUTE_ARCHIVE);
+    if (FileExistsAsFound(target, nullptr, targetFound)) SetFileAttributesA(target, FILE_ATTRIBUTE_ARCHIVE);
 
-    int result = WriteDestination(entry, source, destination);
+    // A temporary destination is removed whole when the write fails; a direct one is only
+    // looked at when it was there before.
+    bool destinationExisted = !viaTemporary && targetExists;
+    int result = WriteDestination(entry, source, destination, destinationExisted);
     if (result != CopyDone) return fail(result);
     result = FinishDestination(entry, destination, target, viaTemporary, backupAtRestart);
     if (result == CopyFailed) return fail(result);
