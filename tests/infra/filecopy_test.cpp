@@ -291,6 +291,24 @@ TEST_F(CopyEngine, BothStepsTellWhetherTheTargetIsThere)
     }
 }
 
+// A copy onto a new target that fails before it writes anything leaves nothing behind, and says
+// nothing of an "unfinished file" that it never wrote.
+TEST_F(CopyEngine, ACopyThatFailsBeforeWritingANewTargetLeavesNothing)
+{
+    WriteFile(medium + "a.dll", "a plain file of the medium");
+    HANDLE held = CreateFileA((medium + "a.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    CObjEntry entry = MakeEntry("a.dll", "b.dll");
+    int result = CopyFileEx(nullptr, &entry, false);
+    CloseHandle(held);
+    EXPECT_EQ(CopyFailed, result);
+    EXPECT_EQ(std::vector<std::string>{}, NamesIn(target));
+    EXPECT_FALSE(Logged("Removed unfinished file"));
+    // The name is free again for the next run.
+    EXPECT_EQ(CopyDone, CopyFileEx(nullptr, &entry, false));
+    EXPECT_EQ(std::vector<std::string>{"b.dll"}, NamesIn(target));
+}
+
 // ---- attributes and backups
 
 TEST_F(CopyEngine, AReadOnlyTargetIsReplacedAndTheCopyGetsTheEntrysAttributes)
