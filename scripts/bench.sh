@@ -245,6 +245,22 @@ for medium in ("demo", "big", "small"):
     r2 = ratios(("setup", medium), ("nsis", medium))
     v = sorted(r1); print(f"  {'ratio setup / plain copy (pairs)':<44} {v[0]:9.2f} {statistics.median(v):9.2f} {v[-1]:9.2f}")
     v = sorted(r2); print(f"  {'ratio setup / NSIS (pairs)':<44} {v[0]:9.2f} {statistics.median(v):9.2f} {v[-1]:9.2f}")
+# The payload's own share: the time a medium takes beyond the demo medium in the same round
+# (setup.exe's installation without the payload is the same work as the demo's).
+def share(kind, medium):
+    return {r: runs[(kind, medium)][r] - runs[(kind, "demo")][r]
+            for r in runs[(kind, medium)] if r in runs.get((kind, "demo"), {})}
+for medium in ("big", "small"):
+    if ("setup", medium) not in runs or ("setup", "demo") not in runs: continue
+    print(f"the payload's share of {names[medium]} (beyond the demo medium, same round)")
+    s, c, n = share("setup", medium), share("copy", medium), share("nsis", medium)
+    row("setup.exe -Answer", s.values())
+    row("plain CopyFile loop", c.values())
+    row("NSIS installer /S", n.values())
+    v = sorted(s[r] / c[r] for r in s if r in c and c[r] > 0)
+    if v: print(f"  {'ratio setup / plain copy (pairs)':<44} {v[0]:9.2f} {statistics.median(v):9.2f} {v[-1]:9.2f}")
+    v = sorted(s[r] / n[r] for r in s if r in n and n[r] > 0)
+    if v: print(f"  {'ratio setup / NSIS (pairs)':<44} {v[0]:9.2f} {statistics.median(v):9.2f} {v[-1]:9.2f}")
 if ("firstpage-setup", "demo") in runs:
     print("first page shown (from the process start, on Xvfb)")
     row("setup.exe: the welcome page", runs[("firstpage-setup", "demo")].values())
