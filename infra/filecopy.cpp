@@ -277,13 +277,21 @@ int WriteDestination(const CObjEntry* entry, const char* source, const char* des
     return IsDiskFullError(error) ? CopyDiskFull : CopyFailed;
 }
 
+// Gives path the attributes unless it has them already: asking costs a small part of what
+// setting them does (under Wine a setting opens the file and writes its attribute store).
+bool EnsureAttributes(const char* path, DWORD attributes)
+{
+    if (GetFileAttributesA(path) == attributes) return true;
+    return SetFileAttributesA(path, attributes) != FALSE;
+}
+
 // The steps after a successful write: attributes, the replacement at restart (with the backup
 // that waits for it, if any), the size check.
 int FinishDestination(const CObjEntry* entry, const char* destination, const char* target, bool viaTemporary,
                       const char* backupAtRestart)
 {
     DWORD attributes = FILE_ATTRIBUTE_ARCHIVE | (entry->readOnly ? FILE_ATTRIBUTE_READONLY : 0);
-    SetFileAttributesA(destination, attributes);
+    EnsureAttributes(destination, attributes);
     if (viaTemporary && !ScheduleReplacement(destination, target, *backupAtRestart ? backupAtRestart : nullptr))
         return CopyFailed;
     if (entry->verify && SizeOfFile(destination) != entry->size) return CopySizeMismatch;
@@ -400,7 +408,7 @@ int CopyFileEx(HWND dialog, const CObjEntry* entry, bool viaTemporary)
         return fail(CopyFailed);
 
     DebugLog().Print("Verify copy: ");
-    if (FileExistsAsFound(target, nullptr, targetFound)) SetFileAttributesA(target, FILE_ATTRIBUTE_ARCHIVE);
+    if (FileExistsAsFound(target, nullptr, targetFound)) EnsureAttributes(target, FILE_ATTRIBUTE_ARCHIVE);
 
     // A temporary destination is removed whole when the write fails; a direct one is only
     // looked at when it was there before.
