@@ -260,21 +260,46 @@ bool BackUpTarget(const char* target, bool viaTemporary, char* backupAtRestart, 
     return true;
 }
 
-// Step 9: the destination written from the source, expanded or copied. One of CopyResult; on
-// failure nothing half-written is left. Only a destination that existed before has a stamp to
-// take (what it was, to see whether the failed copy changed it).
-int WriteDestination(const CObjEntry* entry, const char* source, const char* destination, bool existedBefore)
+bool IsExistsError(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+
+// What the destination of a copy is before it is written: a target found missing, a target
+// found there, or the temporary file made for the copy (removed whole when the write fails).
+enum class Destination { Missing, Existing, Temporary };
+
+// The system's copy of source onto destination, overwriting; a failed copy leaves what it wrote
+// removed. before: the destination's stamp, taken when it was there before.
+int OverwritingCopy(const char* source, const char* destination, const FileStamp& before)
 {
-    if (entry->packed && entry->expand) {
-        if (UnCompressFile(source, destination)) return CopyDone;
-        return g_LastFileError == kMsgDiskFull ? CopyDiskFull : CopyExpandFailed;
-    }
-    FileStamp before = existedBefore ? StampOf(destination) : FileStamp();
     if (CopyFileA(source, destination, FALSE)) return CopyDone;
     DWORD error = GetLastError();
     LogFailedCopy(source, destination, error);
     RemoveIfChangedBy(destination, before);
     return IsDiskFullError(error) ? CopyDiskFull : CopyFailed;
+}
+
+// Step 9: the destination written from the source, expanded or copied. One of CopyResult; on
+// failure nothing half-written is left. Only a destination that existed before has a stamp to
+// take (what it was, to see whether the failed copy changed it).
+int WriteDestination(const CObjEntry* entry, const char* source, const char* destination, Destination state)
+{
+    if (entry->packed && entry->expand) {
+        if (UnCompressFile(source, destination)) return CopyDone;
+        return g_LastFileError == kMsgDiskFull ? CopyDiskFull : CopyExpandFailed;
+    }
+    if (state == Destination::Temporary) return OverwritingCopy(source, destination, FileStamp());
+    if (state == Destination::Missing) {
+        // Copied as a new file: an overwriting copy first looks whether the name is another name
+        // of its source, and under Wine each look for a name that is not there reads the whole
+        // directory. A file that has appeared since the test is overwritten as any existing one.
+        if (CopyFileA(source, destination, TRUE)) return CopyDone;
+        DWORD error = GetLastError();
+        if (!IsExistsError(error)) {
+            LogFailedCopy(source, destination, error);
+            RemoveIfChangedBy(destination, FileStamp());
+            return IsDiskFullError(error) ? CopyDiskFull : CopyFailed;
+        }
+    }
+    return OverwritingCopy(source, destination, StampOf(destination));
 }
 
 // Gives path the attributes unless it has them already: asking costs a small part of what
@@ -410,10 +435,9 @@ int CopyFileEx(HWND dialog, const CObjEntry* entry, bool viaTemporary)
     DebugLog().Print("Verify copy: ");
     if (FileExistsAsFound(target, nullptr, targetFound)) EnsureAttributes(target, FILE_ATTRIBUTE_ARCHIVE);
 
-    // A temporary destination is removed whole when the write fails; a direct one is only
-    // looked at when it was there before.
-    bool destinationExisted = !viaTemporary && targetExists;
-    int result = WriteDestination(entry, source, destination, destinationExisted);
+    Destination state = viaTemporary ? Destination::Temporary
+                        : targetExists ? Destination::Existing : Destination::Missing;
+    int result = WriteDestination(entry, source, destination, state);
     if (result != CopyDone) return fail(result);
     result = FinishDestination(entry, destination, target, viaTemporary, backupAtRestart);
     if (result == CopyFailed) return fail(result);
