@@ -256,20 +256,54 @@ bool BackUpTarget(const char* target, bool viaTemporary, char* backupAtRestart, 
     return true;
 }
 
-// Step 9: the destination written from the source, expanded or copied. One of CopyResult; on
-// failure nothing half-written is left.
-int WriteDestination(const CObjEntry* entry, const char* source, const char* destination)
+bool IsExistsError(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+
+// What the destination of a copy is before it is written: a target found missing, a target
+// found there, or the temporary file made for the copy (removed whole when the write fails).
+enum class Destination { Missing, Existing, Temporary };
+
+// The system's copy of source onto destination, overwriting; a failed copy leaves what it wrote
+// removed. before: the destination's stamp, taken when it was there before.
+int OverwritingCopy(const char* source, const char* destination, const FileStamp& before)
 {
-    if (entry->packed && entry->expand) {
-        if (UnCompressFile(source, destination)) return CopyDone;
-        return g_LastFileError == kMsgDiskFull ? CopyDiskFull : CopyExpandFailed;
-    }
-    FileStamp before = StampOf(destination);
     if (CopyFileA(source, destination, FALSE)) return CopyDone;
     DWORD error = GetLastError();
     LogFailedCopy(source, destination, error);
     RemoveIfChangedBy(destination, before);
     return IsDiskFullError(error) ? CopyDiskFull : CopyFailed;
+}
+
+// Step 9: the destination written from the source, expanded or copied. One of CopyResult; on
+// failure nothing half-written is left. Only a destination that existed before has a stamp to
+// take (what it was, to see whether the failed copy changed it).
+int WriteDestination(const CObjEntry* entry, const char* source, const char* destination, Destination state)
+{
+    if (entry->packed && entry->expand) {
+        if (UnCompressFile(source, destination)) return CopyDone;
+        return g_LastFileError == kMsgDiskFull ? CopyDiskFull : CopyExpandFailed;
+    }
+    if (state == Destination::Temporary) return OverwritingCopy(source, destination, FileStamp());
+    if (state == Destination::Missing) {
+        // Copied as a new file: an overwriting copy first looks whether the name is another name
+        // of its source, and under Wine each look for a name that is not there reads the whole
+        // directory. A file that has appeared since the test is overwritten as any existing one.
+        if (CopyFileA(source, destination, TRUE)) return CopyDone;
+        DWORD error = GetLastError();
+        if (!IsExistsError(error)) {
+            LogFailedCopy(source, destination, error);
+            RemoveIfChangedBy(destination, FileStamp());
+            return IsDiskFullError(error) ? CopyDiskFull : CopyFailed;
+        }
+    }
+    return OverwritingCopy(source, destination, StampOf(destination));
+}
+
+// Gives path the attributes unless it has them already: asking costs a small part of what
+// setting them does (under Wine a setting opens the file and writes its attribute store).
+bool EnsureAttributes(const char* path, DWORD attributes)
+{
+    if (GetFileAttributesA(path) == attributes) return true;
+    return SetFileAttributesA(path, attributes) != FALSE;
 }
 
 // The steps after a successful write: attributes, the replacement at restart (with the backup
@@ -278,7 +312,7 @@ int FinishDestination(const CObjEntry* entry, const char* destination, const cha
                       const char* backupAtRestart)
 {
     DWORD attributes = FILE_ATTRIBUTE_ARCHIVE | (entry->readOnly ? FILE_ATTRIBUTE_READONLY : 0);
-    SetFileAttributesA(destination, attributes);
+    EnsureAttributes(destination, attributes);
     if (viaTemporary && !ScheduleReplacement(destination, target, *backupAtRestart ? backupAtRestart : nullptr))
         return CopyFailed;
     if (entry->verify && SizeOfFile(destination) != entry->size) return CopySizeMismatch;
@@ -400,16 +434,21 @@ int CopyFileEx(HWND dialog, const CObjEntry* entry, bool viaTemporary)
     // The existence test on the two parts, so that an overlong source is reported as missing.
     if (!FileExists(GetProgramDir(), entry->sourceName) || !sourceFits) return fail(CopySourceMissing);
 
+    // The target is looked for once: the backup step and the attribute step ask the same
+    // question, and nothing between them makes or removes the target.
     DebugLog().Print("Dest-File: ");
+    FileExistence targetFound;
+    bool targetExists = FileExists(target, nullptr, &targetFound);
     char backupAtRestart[MAX_PATH] = "";
-    if (FileExists(target, nullptr) && entry->backup &&
-        !BackUpTarget(target, viaTemporary, backupAtRestart, sizeof backupAtRestart))
+    if (targetExists && entry->backup && !BackUpTarget(target, viaTemporary, backupAtRestart, sizeof backupAtRestart))
         return fail(CopyFailed);
 
     DebugLog().Print("Verify copy: ");
-    if (FileExists(target, nullptr)) SetFileAttributesA(target, FILE_ATTRIBUTE_ARCHIVE);
+    if (FileExistsAsFound(target, nullptr, targetFound)) EnsureAttributes(target, FILE_ATTRIBUTE_ARCHIVE);
 
-    int result = WriteDestination(entry, source, destination);
+    Destination state = viaTemporary ? Destination::Temporary
+                        : targetExists ? Destination::Existing : Destination::Missing;
+    int result = WriteDestination(entry, source, destination, state);
     if (result != CopyDone) return fail(result);
     result = FinishDestination(entry, destination, target, viaTemporary, backupAtRestart);
     if (result == CopyFailed) return fail(result);
