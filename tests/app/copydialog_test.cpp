@@ -629,18 +629,37 @@ TEST_F(CopyDialogInput, EscapeAsksAtOnceAndYesEndsAfterTheFileBeingCopiedWithNoP
         EXPECT_EQ(zevtest::ReadFile(Medium().Dir().File(name)), zevtest::ReadFile(install.File(name))) << name;
 }
 
+// The engine that holds the copy at entry `at` until the user beside it is done: input given
+// meanwhile waits in the dialog's queue, as it does behind a file that takes long to copy.
+std::atomic<bool> g_UserDone;
+const int kHeldEntry = 10;
+
+int EngineHeldForTheUser(HWND dialog, const CObjEntry* entry, bool viaTemporary)
+{
+    if (g_Asked == kHeldEntry) {
+        DWORD start = GetTickCount();
+        while (!g_UserDone && GetTickCount() - start < 10000) Sleep(2);
+    }
+    return SlowScriptedEngine(dialog, entry, viaTemporary);
+}
+
 // Two clicks in quick succession: the second comes while the first is handled; it must not
-// open a second question, neither at once nor after the first is answered.
+// open a second question, neither at once nor after the first is answered. Both clicks are
+// given while the copy of an entry holds the dialog, so that the second one is in the queue
+// when the first is handled, however loaded the machine is.
 TEST_F(CopyDialogInput, ASecondClickWhileTheFirstIsHandledAsksNoSecondQuestion)
 {
     AddManyEntries();
+    g_UserDone = false;
+    SetEntryCopier(EngineHeldForTheUser);
     ScriptedUser user;
     user.Answer(kIdNo);
     WatchQuestions(user);
-    UserBesideTheCopy beside(10, [](HWND dialog) {
+    UserBesideTheCopy beside(kHeldEntry, [](HWND dialog) {
         ClickCancel(dialog);
         Sleep(40);
         ClickCancel(dialog);
+        g_UserDone = true;
     });
     EXPECT_EQ(1, Show());
     beside.Join();
