@@ -7,6 +7,7 @@
 
 #include "app/dialogs.h"
 #include "app/libsearch.h"
+#include "app/rollback.h"
 #include "app/sequences.h"
 #include "app/services/msgbox.h"
 #include "app/services/waitwindow.h"
@@ -15,6 +16,7 @@
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/fileutil.h"
+#include "infra/journal.h"
 #include "infra/msgboxseam.h"
 #include "infra/msglookup.h"
 #include "infra/safeformat.h"
@@ -161,6 +163,17 @@ int ModeInTheInstallDirectory(int mode, const char* installPath)
     return CompareNoCase(programDir, installPath) == 0 ? KonfigMode : mode;
 }
 
+namespace {
+
+// The run has made its changes: they stay (a restart may end the program at any moment).
+void FinishAndOfferRestart(HWND main)
+{
+    JournalCommit();
+    OfferRestart(main);
+}
+
+}  // namespace
+
 // The closing actions after the page sequence of the mode.
 int RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo)
 {
@@ -178,7 +191,7 @@ int RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo)
             if (info->Changed) {
                 CopyInfFile();
                 if (IsBlank(info->szUninstDir) || info->FindFirstNewCtrl(&newIndex)) {
-                    OfferRestart(main);
+                    FinishAndOfferRestart(main);
                 } else {
                     WriteUninstallList(false);
                     WbCorrectSomeEntries();
@@ -207,7 +220,7 @@ int RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo)
     if (result != NavNext) return result;
     if (info->GetNumOfInstalledCtrl() != 0) {
         if (IsBlank(info->szUninstDir)) {
-            OfferRestart(main);
+            FinishAndOfferRestart(main);
         } else {
             WriteUninstallList(false);
             UpdateSetupMarkers(TRUE);
@@ -472,6 +485,8 @@ bool InfoOpen(HWND mainWindow, char* commandLine)
     if (!FindProgramDirectoryAndSystem(mainWindow)) return false;
     if (!OpenLogAndUnattendedRun(commandLine)) return false;
     if (!CreateControllerInfo(mainWindow)) return false;
+    // A run that was killed is undone before this one looks at the machine.
+    RecoverAndBeginJournal(mainWindow);
     if (!TakeProgramMode(mainWindow, commandLine)) return false;
     if (!ReadSetupConfiguration(mainWindow)) return false;
     if (!SettleLogAndMode()) return false;
@@ -536,6 +551,7 @@ int RunSetup(HINSTANCE instance, const char* systemCommandLine)
     bool answering = IsAnswering();
     HWND main = answering ? nullptr : CreateMainWindow("", "", instance);
     if (!InfoOpen(main, commandLine)) {
+        EndRunChanges(main, false);
         int code = answering ? UnattendedExitCode(false, 0) : -1;
         StopUnattendedRun();
         InfoClose();
@@ -545,6 +561,7 @@ int RunSetup(HINSTANCE instance, const char* systemCommandLine)
         return code;
     }
 
+    MarkStartUpChanges();
     SetWindowTextA(main, GetCtrlDisplayName(g_ControllerList->GetSetupCardType()));
     SendMessageA(main, kMsgSetSubText, 0, reinterpret_cast<LPARAM>(g_ControllerList->GetAddText()));
     SendMessageA(main, kMsgSetCopyRight, 0, reinterpret_cast<LPARAM>(g_ControllerList->GetCopyRight()));
@@ -559,6 +576,9 @@ int RunSetup(HINSTANCE instance, const char* systemCommandLine)
     }
 
     int result = RunModeDispatch(main, capiLogo, busLogo);
+    // A run that did not finish leaves the machine as it was.
+    RunChanges changes = EndRunChanges(main, result == NavNext);
+    if (answering) NoteRunChanges(changes != RunChanges::Kept, changes == RunChanges::Undone);
     int code = answering ? UnattendedExitCode(true, result) : 0;
     StopUnattendedRun();
 

@@ -9,6 +9,7 @@
 #include "infra/environment.h"
 #include "infra/filecopy.h"
 #include "infra/fileutil.h"
+#include "infra/journal.h"
 #include "infra/msglookup.h"
 #include "infra/process.h"
 #include "infra/textutil.h"
@@ -273,6 +274,9 @@ bool GetClearDexDestination(bool inInstallDir, char* destination, size_t size)
 void StartClearDex(int kind, bool inInstallDir)
 {
     DebugLog().PrintLine("StartClearDex");
+    // The hand-over to the clean-up program ends the run: what setup changed stays, and what the
+    // clean-up program deletes after setup has ended is its own work, not journalled.
+    JournalCommit();
     char destination[MAX_PATH + 1];
     if (!GetClearDexDestination(inInstallDir, destination, sizeof destination)) {
         DebugLog().PrintLine("StartClearDex: Zielpfad unbekannt oder zu lang!");

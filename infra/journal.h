@@ -1,0 +1,100 @@
+#pragma once
+// The journal of a run: every change that this run of setup makes to the machine is written to
+// the journal file (the Windows directory's zevsetup.jnl) and flushed to disk before the change
+// is made. A run that fails or is cancelled is undone from it (sysconfig/journalundo.h); a run
+// that is killed leaves it, and the next start undoes it; a run that finishes removes it.
+// Only what this run changed is written down, and so only that is ever undone.
+//
+// The writers of the machine call the Record and file functions below right before their
+// change; each returns false when the journal could not be written, and the change must then
+// not be made (it could not be undone). While no run is journalled (before JournalBeginRun,
+// after the end, in the tests of single functions) every call does nothing and succeeds, and
+// the file functions make their change without a copy.
+//
+// The records and the file format: infra/journalformat.h and docs/journal.md.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "infra/journalformat.h"
+
+// The journal file's name, in the Windows directory.
+extern const char kJournalFileName[];
+// The exit code of a process that the test seam ended (ZEV_KILL_AFTER_CHANGE).
+const UINT kJournalKilledExitCode = 99;
+
+// ---- The run
+
+// Journals the changes of the run from now on into windowsDir\zevsetup.jnl, which is made at
+// the first change. The test seam: with the environment variable ZEV_KILL_AFTER_CHANGE=<n> the
+// process ends without any clean-up right after its n-th change (when the next change or the
+// end of the run is about to be written).
+void JournalBeginRun(const char* windowsDir, int osId);
+bool JournalIsActive();
+// The changes written so far (the header, the places and the end not counted).
+unsigned JournalChangeCount();
+// The journal file of the Windows directory (empty before JournalBeginRun or JournalSetPath).
+const char* JournalFilePath();
+// The journal's place for windowsDir, without beginning a run (for the start-up's recovery).
+void JournalSetPath(const char* windowsDir);
+// The run has made all its changes: the end is written, the kept copies and the journal are
+// removed, and journalling stops. True when nothing was to be written or all went well.
+bool JournalCommit();
+// Journalling stops and the file is closed, left for the undo, which reads and removes it.
+// True when there is a journal to undo (the run changed something).
+bool JournalCloseForUndo();
+// Forgets the run without touching the file (the tests).
+void JournalReset();
+// The directory of the installation: changes below it are followed by an undo after a crash.
+void JournalSetInstallDirectory(const char* dir);
+
+// ---- What the registry, the services and the program groups record (before the change)
+
+// True when a change of a value in keyPath (or the key itself) needs a record: a run is
+// journalled and the key is not one that this run created (whose removal undoes everything in it).
+bool JournalNeedsRecordFor(const char* keyPath);
+// The same for one value, also false when the value's first state of the run is written already.
+bool JournalNeedsValueRecord(const char* keyPath, const char* valueName);
+// The value's state as it is now (its type and bytes, or that it is not there); false when it
+// cannot be read.
+bool JournalReadValue(HKEY key, const char* name, JournalValue* state);
+// Records the state of the value of the key path below root (of the name rootName: "HKLM")
+// before the system changes it on the program's behalf (a restart replacement of MoveFileEx).
+bool JournalRecordValueOf(HKEY root, const char* rootName, const char* path, const char* name);
+bool JournalRecordKeyCreated(const char* keyPath);
+bool JournalRecordValue(const char* keyPath, const JournalValue& before);
+bool JournalRecordKeyGone(const char* keyPath, const std::vector<JournalValue>& values);
+bool JournalRecordAcl(const char* keyPath, const std::string& descriptor);
+bool JournalRecordServiceCreated(const char* name);
+bool JournalRecordServiceDeleted(const char* name, const JournalService& configuration);
+bool JournalRecordServiceStarted(const char* name);
+bool JournalRecordServiceStopped(const char* name);
+bool JournalRecordProgmanGroup(const char* group);
+bool JournalRecordProgmanItem(const char* group, const char* item);
+
+// ---- Files
+
+// Before a directory is created.
+bool JournalRecordDirectory(const char* path);
+// Before a file is written in place (created, or an existing one overwritten): an existing file
+// that this run has not touched yet is first copied beside it, to be put back by an undo.
+bool JournalBeforeWrite(const char* path);
+// Whether JournalDeleteFile of path moves it aside (a run is journalled, and the file is one
+// that was there before the run) rather than deleting it.
+bool JournalMovesAside(const char* path);
+// Deletes a file. While a run is journalled, a file that was there before the run is not
+// deleted but moved aside (kept) until the run ends. False with the system's error (GetLastError).
+bool JournalDeleteFile(const char* path);
+// A new, empty temporary file in directory (named with the first three characters of prefix,
+// as the system's temporary files are), recorded before it is made; path receives its name
+// (room for MAX_PATH). False (the system's error logged) when none can be made there.
+bool JournalMakeTemporaryFile(const char* directory, const char* prefix, char* path);
+// Puts the whole file temporary in the place of target. While a run is journalled, a target that
+// was there before the run is moved aside (kept) until the run ends; otherwise it is replaced
+// (MoveFileEx with replace on Windows NT; delete, then MoveFile, on the Windows 95 family).
+// False with the system's error when target is in use or the move fails; target is then as it was.
+bool JournalPutInPlace(const char* temporary, const char* target);
+// A free name for a file in directory, as the temporary files are named (nothing is made).
+bool JournalFreeFileName(const char* directory, const char* prefix, char* path);
