@@ -12,6 +12,7 @@
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/fileutil.h"
+#include "infra/journal.h"
 #include "infra/msglookup.h"
 #include "infra/safeformat.h"
 #include "infra/textutil.h"
@@ -492,7 +493,7 @@ bool ShellCreateLink(const ShellLinkInfo* link)
 
     WCHAR destination[MAX_PATH];
     if (MultiByteToWideChar(CP_ACP, 0, link->LnkDest, -1, destination, MAX_PATH) == 0 ||
-        FAILED(file->Save(destination, TRUE))) {
+        !JournalBeforeWrite(link->LnkDest) || FAILED(file->Save(destination, TRUE))) {
         DebugLog().PrintLine("Fehler: Save");
         return false;
     }

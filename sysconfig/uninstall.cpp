@@ -96,7 +96,7 @@ void BlankUninstallDirValue(const CControllerInfo& info)
 // left for the clean-up program, which would delete what an earlier run named.
 void RemoveStaleList(const char* path)
 {
-    if (path[0] != '\0' && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) DeleteFileA(path);
+    if (path[0] != '\0' && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) JournalDeleteFile(path);
 }
 
 // Checks that every line fits, then writes line 1 and the lines to path. False, with no file
@@ -113,7 +113,7 @@ bool WriteListFile(const char* path, const char* firstLine, ListLines lines)
         RemoveStaleList(path);
         return false;
     }
-    StreamHandle file(fopen(path, "wb"));
+    StreamHandle file(JournalBeforeWrite(path) ? fopen(path, "wb") : nullptr);
     if (!file) {
         RemoveStaleList(path);
         return false;
@@ -121,7 +121,7 @@ bool WriteListFile(const char* path, const char* firstLine, ListLines lines)
     bool written = WriteListLine(file.Get(), firstLine);
     while (written && lines.Next(line, &fits)) written = WriteListLine(file.Get(), line);
     if (!CloseWrittenFile(file.Release()) || !written) {
-        DeleteFileA(path);
+        JournalDeleteFile(path);
         return false;
     }
     return true;
@@ -300,7 +300,7 @@ void StartClearDex(int kind, bool inInstallDir)
     } else if (source.expand) {
         UnCompressFile(source.path, destination);
     } else {
-        CopyFileA(source.path, destination, FALSE);
+        CopyFileWhole(source.path, destination);
     }
     SetFileAttributesA(destination, FILE_ATTRIBUTE_ARCHIVE);
 

@@ -216,8 +216,9 @@ TEST_F(CopyEngine, ResultsAndWhatIsLeftAtTheTarget)
         {"copied", plainSource, MakeEntry("a.dll", "b.dll"), CopyDone, {"b.dll"}, plain},
         {"verified size equal", plainSource, MakeEntry("a.dll", "b.dll", Verify(), static_cast<int>(plain.size())),
          CopyDone, {"b.dll"}, plain},
-        {"verified size differs: copied all the same", plainSource,
-         MakeEntry("a.dll", "b.dll", Verify(), static_cast<int>(plain.size()) + 1), CopySizeMismatch, {"b.dll"}, plain},
+        // A file that fails its check never takes the target's place.
+        {"verified size differs: not put in place", plainSource,
+         MakeEntry("a.dll", "b.dll", Verify(), static_cast<int>(plain.size()) + 1), CopySizeMismatch, {}, ""},
         {"source missing", [] {}, MakeEntry("a.dll", "b.dll"), CopySourceMissing, {}, ""},
         {"packed and expanded", fixture("driver.sy_"), MakeEntry("d.sy_", "d.sys", Packed(true)), CopyDone, {"d.sys"},
          ReadFile(kFixtures + "driver.sys")},

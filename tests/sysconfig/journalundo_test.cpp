@@ -1,0 +1,344 @@
+// The journal of a run and its undo, on a scratch key and in scratch folders: the program's own
+// writers (the key and value classes, the directory and file functions, the copy engine) make
+// their changes while a run is journalled; the undo then gives back the machine as it was, key
+// for key and byte for byte, or the commit keeps the changes and removes every trace of the
+// journal. A journal that was damaged, or that names places outside the product, is reported and
+// not followed there.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "infra/environment.h"
+#include "infra/filecopy.h"
+#include "infra/fileutil.h"
+#include "infra/journal.h"
+#include "infra/journalformat.h"
+#include "registry/regkey.h"
+#include "registry/regvalue.h"
+#include "support/regtree.h"
+#include "support/scratchkey.h"
+#include "support/testmedium.h"
+#include "support/testutil.h"
+#include "sysconfig/journalundo.h"
+
+using zevtest::ReadFile;
+using zevtest::ScratchDir;
+using zevtest::WriteFile;
+
+namespace {
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Every file and directory below dir with its attributes and bytes, one line each, sorted.
+std::vector<std::string> FolderState(const std::string& dir, const std::string& relative = "")
+{
+    std::vector<std::string> state;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dir + relative + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return state;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        std::string path = relative + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            state.push_back(path + "\\");
+            for (const std::string& inner : FolderState(dir, path + "\\")) state.push_back(inner);
+        } else {
+            state.push_back(path + " " + std::to_string(found.dwFileAttributes & ~FILE_ATTRIBUTE_ARCHIVE) + " " +
+                            ReadFile(dir + path));
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(state.begin(), state.end());
+    return state;
+}
+
+// A run of setup in miniature: the message table of the demo medium, a Windows directory of
+// its own (where the journal lies), a folder of the product's files and a scratch key.
+class JournalRun : public ::testing::Test {
+protected:
+    JournalRun() : medium(WinNT40), windows("journal-windows"), work("journal-work")
+    {
+        OverrideSystemDirectories(WindowsDir().c_str(), (WindowsDir() + "\\system32").c_str());
+        CreateDirectoryA((WindowsDir() + "\\system32").c_str(), nullptr);
+        FetchSystemDirectories();
+    }
+    ~JournalRun() override
+    {
+        JournalReset();
+        SetFileAttributesA(work.File("replaced.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+        OverrideSystemDirectories(nullptr, nullptr);
+        FetchSystemDirectories();
+    }
+    std::string WindowsDir() const { return windows.Path().substr(0, windows.Path().size() - 1); }
+    std::string JournalPath() const { return WindowsDir() + "\\" + kJournalFileName; }
+    std::vector<std::string> Machine() const
+    {
+        std::vector<std::string> state = zevtest::RegistryTree(HKEY_LOCAL_MACHINE, key.Path());
+        for (const std::string& line : FolderState(work.Path())) state.push_back("file " + line);
+        for (const std::string& line : FolderState(windows.Path())) state.push_back("windows " + line);
+        return state;
+    }
+    std::string KeyName(const std::string& sub = "") const { return "HKLM\\" + (sub.empty() ? key.Path() : key.Path(sub)); }
+
+    // The machine before the run: a key with values of each kind and a tree below it; files,
+    // one of them read-only.
+    void MachineBefore()
+    {
+        ASSERT_TRUE(zevtest::SetTextValue(key.Path(), "Text", "before"));
+        ASSERT_TRUE(zevtest::SetDwordValue(key.Path(), "Number", 1));
+        ASSERT_TRUE(zevtest::SetRawValue(key.Path(), "Bytes", REG_BINARY, std::string("\x00\x01\x02", 3)));
+        ASSERT_TRUE(zevtest::SetTextValue(key.Path("Old\\Deep"), "Deep", "deep value"));
+        ASSERT_TRUE(zevtest::SetRawValue(key.Path("Old"), "List", REG_MULTI_SZ, std::string("a\0b\0\0", 5)));
+        work.Write("replaced.txt", "the file of before the run");
+        SetFileAttributesA(work.File("replaced.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+        work.Write("deleted.txt", "a file the run deletes");
+        work.Write("kept.txt", "a file the run leaves alone");
+        work.Write("source.txt", "the new content from the medium, more than sixteen bytes");
+    }
+
+    // What a run does to it through the program's own writers.
+    void ChangeEverything()
+    {
+        CRegKey regKey(HKEY_LOCAL_MACHINE, key.Path().c_str(), KEY_ALL_ACCESS);
+        ASSERT_EQ(0, regKey.CreateSubKey("New\\Sub"));
+        {
+            CRegKey made(HKEY_LOCAL_MACHINE, key.Path("New\\Sub").c_str(), KEY_ALL_ACCESS);
+            CRegSzValue(made.GetHandle(), "InNew").Set("a value in a new key");
+        }
+        CRegSzValue(regKey.GetHandle(), "Text").Set("after");
+        CRegSzValue(regKey.GetHandle(), "Text").Set("after again");
+        CRegDwordValue(regKey.GetHandle(), "Number").Set(2);
+        CRegSzValue(regKey.GetHandle(), "Added").Set("a new value in an old key");
+        ASSERT_EQ(0, regKey.DeleteValue("Bytes"));
+        ASSERT_EQ(0, regKey.DeleteAllSubKey("Old"));
+
+        ASSERT_TRUE(CreateDirectoryPath(work.File("NewDir\\Deeper").c_str()));
+        ASSERT_TRUE(JournalBeforeWrite(work.File("NewDir\\Deeper\\made.txt").c_str()));
+        WriteFile(work.File("NewDir\\Deeper\\made.txt"), "made by the run");
+        ASSERT_TRUE(CopyFileWhole(work.File("source.txt").c_str(), work.File("replaced.txt").c_str()));
+        ASSERT_EQ(0, KillFile(work.File("deleted.txt").c_str()));
+    }
+
+    zevtest::TestMedium medium;
+    ScratchDir windows, work;
+    zevtest::ScratchKey key;
+};
+
+TEST_F(JournalRun, UndoGivesBackEveryKeyValueAndFileAsItWas)
+{
+    MachineBefore();
+    std::vector<std::string> before = Machine();
+    JournalBeginRun(WindowsDir().c_str(), WinNT40);
+    ChangeEverything();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NE(before, Machine()) << "the run changed nothing";
+    // Written down as the changes were made: the journal is there while the run goes on.
+    ASSERT_TRUE(zevtest::PathExists(JournalPath()));
+    unsigned changes = JournalChangeCount();
+    ASSERT_TRUE(JournalCloseForUndo());
+
+    UndoOutcome outcome = UndoJournal(JournalPath().c_str());
+    EXPECT_TRUE(outcome.Complete()) << ::testing::PrintToString(outcome.notUndone);
+    EXPECT_EQ(changes, outcome.changes);
+    EXPECT_EQ(changes, outcome.undone);
+    EXPECT_EQ(before, Machine());
+    EXPECT_FALSE(zevtest::PathExists(JournalPath()));
+    // The log tells each change undone, one line each.
+    std::vector<std::string> lines = zevtest::SplitLines(medium.Log().Text());
+    const std::string undoneMark = "R\xfc" "ckg\xe4ngig: ";
+    size_t undoneLines = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.compare(0, undoneMark.size(), undoneMark) == 0;
+    });
+    EXPECT_EQ(changes, undoneLines);
+    EXPECT_THAT(lines, ::testing::Contains("R\xfc" "ckg\xe4ngig: Datei '" + work.File("replaced.txt") + "' wiederhergestellt"));
+}
+
+TEST_F(JournalRun, OnlyTheFirstStateOfAValueAndNothingInsideANewKeyIsWritten)
+{
+    MachineBefore();
+    JournalBeginRun(WindowsDir().c_str(), WinNT40);
+    ChangeEverything();
+    ASSERT_TRUE(JournalCloseForUndo());
+    JournalContents contents;
+    JournalError error;
+    std::string text = ReadFile(JournalPath());
+    ASSERT_TRUE(ReadJournal(text.data(), text.size(), &contents, &error));
+    std::vector<std::string> written;
+    for (const JournalRecord& record : contents.records)
+        written.push_back(std::string(JournalKindName(record.kind)) + " " + record.path);
+    // Text was written twice: one record, of its state before the run; the new key's value none.
+    size_t valueRecords = 0;
+    for (const JournalRecord& record : contents.records) {
+        if (record.kind != JournalKind::Value) continue;
+        ++valueRecords;
+        EXPECT_EQ(KeyName(), record.path);
+        if (record.values[0].name == "Text") {
+            EXPECT_EQ(std::string("before\0", 7), record.values[0].data);
+        }
+    }
+    EXPECT_EQ(4u, valueRecords) << ::testing::PrintToString(written);  // Text, Number, Added, Bytes
+    EXPECT_THAT(written, ::testing::Contains("key " + KeyName("New")));
+    EXPECT_THAT(written, ::testing::Not(::testing::Contains("key " + KeyName("New\\Sub"))));
+    EXPECT_THAT(written, ::testing::Contains("keygone " + KeyName("Old\\Deep")));
+    EXPECT_THAT(written, ::testing::Contains("keygone " + KeyName("Old")));
+    UndoJournal(JournalPath().c_str());
+}
+
+TEST_F(JournalRun, TheCommitKeepsTheChangesAndLeavesNoCopyAndNoJournal)
+{
+    MachineBefore();
+    JournalBeginRun(WindowsDir().c_str(), WinNT40);
+    ChangeEverything();
+    std::vector<std::string> changed = Machine();
+    ASSERT_TRUE(JournalCommit());
+    EXPECT_FALSE(JournalIsActive());
+    EXPECT_FALSE(zevtest::PathExists(JournalPath()));
+    std::vector<std::string> after = Machine();
+    // What remains is the run's work, without the kept copies of the replaced and deleted files.
+    for (const std::string& line : after) EXPECT_FALSE(Has(line, ".tmp ")) << line;
+    EXPECT_THAT(after, ::testing::Contains("file replaced.txt 0 the new content from the medium, more than sixteen bytes"));
+    EXPECT_THAT(after, ::testing::Not(::testing::Contains(::testing::HasSubstr("deleted.txt"))));
+    EXPECT_LT(after.size(), changed.size());
+}
+
+TEST_F(JournalRun, AnUndoThatWasInterruptedIsDoneAgainToTheSameEnd)
+{
+    MachineBefore();
+    std::vector<std::string> before = Machine();
+    JournalBeginRun(WindowsDir().c_str(), WinNT40);
+    ChangeEverything();
+    ASSERT_TRUE(JournalCloseForUndo());
+    std::string journal = ReadFile(JournalPath());
+    EXPECT_TRUE(UndoJournal(JournalPath().c_str()).Complete());
+    // The journal of an undo that ended before it removed the journal: everything again.
+    WriteFile(JournalPath(), journal);
+    UndoOutcome again = UndoJournal(JournalPath().c_str());
+    EXPECT_TRUE(again.Complete()) << ::testing::PrintToString(again.notUndone);
+    EXPECT_EQ(before, Machine());
+}
+
+TEST_F(JournalRun, WithoutARunNothingIsJournalledAndFilesGoAtOnce)
+{
+    MachineBefore();
+    ASSERT_FALSE(JournalIsActive());
+    ASSERT_EQ(0, KillFile(work.File("deleted.txt").c_str()));
+    ASSERT_TRUE(CopyFileWhole(work.File("source.txt").c_str(), work.File("kept.txt").c_str()));
+    EXPECT_FALSE(zevtest::PathExists(JournalPath()));
+    for (const std::string& line : FolderState(work.Path())) EXPECT_FALSE(Has(line, ".tmp ")) << line;
+}
+
+TEST_F(JournalRun, AJournalThatCannotBeWrittenRefusesEveryChange)
+{
+    MachineBefore();
+    std::vector<std::string> before = Machine();
+    // The journal's directory is not there: its first record cannot be made.
+    JournalBeginRun((WindowsDir() + "\\missing").c_str(), WinNT40);
+    CRegKey regKey(HKEY_LOCAL_MACHINE, key.Path().c_str(), KEY_ALL_ACCESS);
+    EXPECT_NE(0, regKey.CreateSubKey("New"));
+    EXPECT_NE(0, CRegSzValue(regKey.GetHandle(), "Text").Set("after"));
+    EXPECT_FALSE(CreateDirectoryPath(work.File("NewDir").c_str()));
+    EXPECT_EQ(-1, KillFile(work.File("deleted.txt").c_str()));
+    EXPECT_FALSE(CopyFileWhole(work.File("source.txt").c_str(), work.File("replaced.txt").c_str()));
+    EXPECT_EQ(before, Machine());
+}
+
+// A journal written here record by record, as a run would have left it.
+class ForgedJournal {
+public:
+    ForgedJournal() { m_Text = FormatJournalRecord(Header()); }
+    void Add(JournalKind kind, const std::string& path, const std::string& second = "")
+    {
+        JournalRecord record;
+        record.kind = kind;
+        record.path = path;
+        record.second = second;
+        record.number = ++m_Number;
+        m_Text += FormatJournalRecord(record);
+    }
+    void AddDamagedLine() { m_Text += std::to_string(++m_Number) + " new C:\\x *00000000\r\n"; }
+    const std::string& Text() const { return m_Text; }
+
+private:
+    static JournalRecord Header()
+    {
+        JournalRecord header;
+        header.version = kJournalVersion;
+        header.osId = WinNT40;
+        return header;
+    }
+    std::string m_Text;
+    unsigned m_Number = 0;
+};
+
+TEST_F(JournalRun, ADamagedLineIsReportedAndTheJournalKeptWhatCanBeReadIsUndone)
+{
+    work.Write("made.txt", "made by the killed run");
+    work.Write("also.txt", "made by the killed run too");
+    ForgedJournal journal;
+    journal.Add(JournalKind::Place, work.Path().substr(0, work.Path().size() - 1));
+    journal.Add(JournalKind::New, work.File("made.txt"));
+    journal.AddDamagedLine();
+    journal.Add(JournalKind::New, work.File("also.txt"));
+    WriteFile(JournalPath(), journal.Text() + "5 new C:\\tor");  // and a last line cut short
+    UndoOutcome outcome = UndoJournal(JournalPath().c_str());
+    EXPECT_FALSE(outcome.Complete());
+    EXPECT_EQ(std::vector<unsigned>{4}, outcome.damagedLines);
+    EXPECT_EQ(2u, outcome.undone);
+    EXPECT_FALSE(zevtest::PathExists(work.File("made.txt")));
+    EXPECT_FALSE(zevtest::PathExists(work.File("also.txt")));
+    EXPECT_EQ(WindowsDir() + "\\zevsetup.bad", outcome.keptAs);
+    EXPECT_TRUE(zevtest::PathExists(outcome.keptAs));
+    EXPECT_FALSE(zevtest::PathExists(JournalPath()));
+}
+
+TEST_F(JournalRun, NothingOutsideTheProductsPlacesIsFollowed)
+{
+    ScratchDir outside("journal-outside");
+    outside.Write("victim.txt", "someone else's file");
+    std::string drive = outside.Path().substr(0, 3);
+    ForgedJournal journal;
+    journal.Add(JournalKind::New, outside.File("victim.txt"));          // no place of the run
+    journal.Add(JournalKind::Place, drive);                              // a drive's root is none
+    journal.Add(JournalKind::New, outside.File("victim.txt"));
+    journal.Add(JournalKind::Place, DirectoryOf(WindowsDir()));          // nor the Windows directory's parent
+    journal.Add(JournalKind::Kept, outside.File("victim.txt"), outside.File("ZEV1.tmp"));
+    journal.Add(JournalKind::ServiceCreated, "Spooler");                 // not a service of the product
+    WriteFile(JournalPath(), journal.Text());
+    UndoOutcome outcome = UndoJournal(JournalPath().c_str());
+    EXPECT_EQ("someone else's file", ReadFile(outside.File("victim.txt")));
+    EXPECT_EQ((std::vector<unsigned>{7, 6, 4, 2}), outcome.damagedLines);
+    EXPECT_EQ(0u, outcome.undone);
+    EXPECT_TRUE(Has(medium.Log().Text(), "au\xdf" "erhalb des Produkts - nicht befolgt"));
+}
+
+TEST_F(JournalRun, AJournalEndedByItsCommitIsNotUndoneOnlyItsCopiesGo)
+{
+    work.Write("made.txt", "made by the run that finished");
+    work.Write("ZEV1.tmp", "the kept copy of replaced.txt");
+    work.Write("replaced.txt", "the new content");
+    ForgedJournal journal;
+    journal.Add(JournalKind::Place, work.Path().substr(0, work.Path().size() - 1));
+    journal.Add(JournalKind::New, work.File("made.txt"));
+    journal.Add(JournalKind::Kept, work.File("replaced.txt"), work.File("ZEV1.tmp"));
+    journal.Add(JournalKind::Commit, "");
+    WriteFile(JournalPath(), journal.Text());
+    UndoOutcome outcome = UndoJournal(JournalPath().c_str());
+    EXPECT_TRUE(outcome.committed);
+    EXPECT_TRUE(outcome.Complete());
+    EXPECT_EQ(std::vector<std::string>({"file made.txt 0 made by the run that finished", "file replaced.txt 0 the new content"}),
+              [&] {
+                  std::vector<std::string> files;
+                  for (const std::string& line : FolderState(work.Path())) files.push_back("file " + line);
+                  return files;
+              }());
+    EXPECT_FALSE(zevtest::PathExists(JournalPath()));
+}
+
+}  // namespace
