@@ -255,9 +255,11 @@ bool JournalCommit()
     bool wrote = g_Run.file != INVALID_HANDLE_VALUE;
     bool ok = true;
     if (wrote) {
+        // The last change of the run has been made: the test seam's last point, which a seam
+        // asked for a later change takes too.
+        if (g_Run.killAfter != 0 && g_Run.changes < g_Run.killAfter) g_Run.killAfter = g_Run.changes;
         JournalRecord end;
         end.kind = JournalKind::Commit;
-        // The last change of the run has been made: the test seam's last point.
         ok = Append(end);
         for (const std::string& copy : g_Run.keptCopies) {
             if (FileIsThere(copy.c_str()) && !RemoveFile(copy.c_str())) {

@@ -29,8 +29,9 @@ const UINT kJournalKilledExitCode = 99;
 
 // Journals the changes of the run from now on into windowsDir\zevsetup.jnl, which is made at
 // the first change. The test seam: with the environment variable ZEV_KILL_AFTER_CHANGE=<n> the
-// process ends without any clean-up right after its n-th change (when the next change or the
-// end of the run is about to be written).
+// process ends (exit code kJournalKilledExitCode) without any clean-up right after its n-th
+// change, when the next change or the end of the run is about to be written; a run of fewer
+// changes ends so at its end, before the journal is closed (the log names the change).
 void JournalBeginRun(const char* windowsDir, int osId);
 bool JournalIsActive();
 // The changes written so far (the header, the places and the end not counted).
