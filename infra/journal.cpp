@@ -279,7 +279,7 @@ bool JournalCommit()
 bool JournalCloseForUndo()
 {
     bool any = g_Run.file != INVALID_HANDLE_VALUE;
-    DebugLog().PrintLine("Journal: %u \xc4nderungen werden r\xfc" "ckg\xe4ngig gemacht", g_Run.changes);
+    if (any) DebugLog().PrintLine("Journal: %u \xc4nderungen werden r\xfc" "ckg\xe4ngig gemacht", g_Run.changes);
     JournalReset();
     return any;
 }
@@ -424,6 +424,19 @@ bool JournalRecordDirectory(const char* path)
     JournalRecord record;
     record.kind = JournalKind::Dir;
     record.path = path;
+    return Append(record);
+}
+
+bool JournalBeforeAttributes(const char* path)
+{
+    if (!g_Run.active || IsTouched(path)) return true;
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+    if (!NotePlaceOf(path)) return false;
+    JournalRecord record;
+    record.kind = JournalKind::Attributes;
+    record.path = path;
+    record.attributes = attributes;
     return Append(record);
 }
 

@@ -79,6 +79,9 @@ bool JournalRecordProgmanItem(const char* group, const char* item);
 
 // Before a directory is created.
 bool JournalRecordDirectory(const char* path);
+// Before the attributes of an existing file change (the earlier ones are written down, for a file
+// this run has not touched yet).
+bool JournalBeforeAttributes(const char* path);
 // Before a file is written in place (created, or an existing one overwritten): an existing file
 // that this run has not touched yet is first copied beside it, to be put back by an undo.
 bool JournalBeforeWrite(const char* path);

@@ -111,6 +111,7 @@ const KindWord kKindWords[] = {
     {JournalKind::New, "new", nullptr},
     {JournalKind::Temp, "temp", nullptr},
     {JournalKind::Kept, "kept", nullptr},
+    {JournalKind::Attributes, "attrib", nullptr},
     {JournalKind::Key, "key", nullptr},
     {JournalKind::Value, "value", nullptr},
     {JournalKind::KeyGone, "keygone", nullptr},
@@ -223,6 +224,8 @@ bool ReadFields(JournalKind kind, FieldReader& fields, JournalRecord* record)
         return fields.Text(&record->path) && fields.Text(&record->second) && IsPlainAbsolutePath(record->path) &&
                IsPlainAbsolutePath(record->second) && IsTemporaryFileName(FileNameOf(record->second)) &&
                DirectoryOf(record->second) == DirectoryOf(record->path) && record->second != record->path;
+    case JournalKind::Attributes:
+        return fields.Text(&record->path) && IsPlainAbsolutePath(record->path) && fields.Number(&record->attributes);
     case JournalKind::Key:
         return fields.Text(&record->path) && IsProductRegistryPath(record->path);
     case JournalKind::Value: {
@@ -400,6 +403,10 @@ std::string FormatJournalRecord(const JournalRecord& record)
     case JournalKind::Kept:
         AppendField(line, record.path);
         AppendField(line, record.second);
+        break;
+    case JournalKind::Attributes:
+        AppendField(line, record.path);
+        AppendNumber(line, record.attributes);
         break;
     case JournalKind::Value:
         AppendField(line, record.path);

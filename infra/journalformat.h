@@ -23,6 +23,7 @@ enum class JournalKind {
     New,             // a file created where there was none
     Temp,            // a temporary file of the run created
     Kept,            // a file replaced or deleted: its earlier content kept as a copy beside it
+    Attributes,      // a file's attributes changed: the earlier ones
     Key,             // a registry key created
     Value,           // a registry value written or deleted: its earlier state
     KeyGone,         // a registry key deleted: its values (its subkeys went before it, each a record)
@@ -65,6 +66,7 @@ struct JournalRecord {
     std::string second;
     std::vector<JournalValue> values;  // Value: one; KeyGone: the key's values
     std::string data;                  // Acl: the security descriptor, self-relative
+    uint32_t attributes = 0;           // Attributes
     JournalService service;            // ServiceDeleted
     int version = 0;                   // Header
     int osId = 0;                      // Header

@@ -106,6 +106,8 @@ bool IsFollowed(const JournalRecord& record, const Places& places)
         return places.Cover(record.path) && record.path.size() > 3;
     case JournalKind::Kept:
         return places.Cover(record.path) && places.Cover(record.second);
+    case JournalKind::Attributes:
+        return places.Cover(record.path);
     case JournalKind::ServiceCreated:
     case JournalKind::ServiceDeleted:
     case JournalKind::ServiceStarted:
@@ -376,12 +378,17 @@ bool UndoRecord(const JournalRecord& record, std::string* done, std::string* why
     case JournalKind::Kept:
         *done = "Datei '" + record.path + "' wiederhergestellt";
         return PutBack(record.second, record.path, why);
+    case JournalKind::Attributes:
+        *done = "Attribute von '" + record.path + "' wiederhergestellt";
+        if (!Exists(record.path) || SetFileAttributesA(path, record.attributes)) return true;
+        *why = SystemError(GetLastError());
+        return false;
     case JournalKind::Key:
         *done = "Schl\xfcssel '" + record.path + "' entfernt";
         if (!SplitKeyPath(record.path, &root, &subPath)) return Done(ERROR_INVALID_DATA, why);
         return Done(DeleteTree(root, subPath.c_str()), why);
     case JournalKind::Value:
-        *done = "Wert '" + record.path + "','" + record.second + "' " +
+        *done = "Wert '" + record.path + "','" + (record.values.empty() ? std::string() : record.values[0].name) + "' " +
                 (record.values.empty() || !record.values[0].exists ? "entfernt" : "wiederhergestellt");
         return Done(RestoreValue(record), why);
     case JournalKind::KeyGone:

@@ -17,6 +17,7 @@ bool PathsHold(const JournalRecord& record)
     case JournalKind::Place:
     case JournalKind::Dir:
     case JournalKind::New:
+    case JournalKind::Attributes:
         return IsPlainAbsolutePath(record.path);
     case JournalKind::Temp:
         return IsPlainAbsolutePath(record.path) && IsTemporaryFileName(FileNameOf(record.path));

@@ -163,6 +163,7 @@ def main():
         [b'place', b'C:\\ZEV'], [b'dir', b'C:\\ZEV'], [b'dir', b'C:\\ZEV\\ISDN'],
         [b'temp', b'C:\\ZEV\\ISDN\\ZEV1a2b.tmp'], [b'new', b'C:\\ZEV\\ISDN\\setup.exe'],
         [b'kept', b'C:\\windows\\system32\\capi2032.dll', b'C:\\windows\\system32\\ZEV3c.tmp'],
+        [b'attrib', b'C:\\ZEV\\ISDN\\r3.t4', b'33'],
         [b'key', b'HKLM\\SOFTWARE\\ZEV'],
         [b'value', b'HKLM\\SYSTEM\\CurrentControlSet\\Control\\ServiceGroupOrder', b'List', b'7',
          b'54444900005a45562043415049000000'],

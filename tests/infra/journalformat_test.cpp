@@ -13,6 +13,8 @@
 
 namespace {
 
+const uint32_t FILE_ATTRIBUTE_READONLY_FOR_TEST = 0x21;  // read-only and archive
+
 JournalRecord Header()
 {
     JournalRecord header;
@@ -50,6 +52,9 @@ std::vector<JournalRecord> EveryKind()
     records.push_back(Record(JournalKind::New, "C:\\Program Files\\ZEV ISDN\\a#b\xe4.txt"));
     records.push_back(Record(JournalKind::Temp, "C:\\WINDOWS\\SYSTEM32\\ZEV1a2B.TMP"));
     records.push_back(Record(JournalKind::Kept, "C:\\WINDOWS\\SYSTEM32\\capi2032.dll", "C:\\WINDOWS\\SYSTEM32\\ZEVff.tmp"));
+    JournalRecord attributes = Record(JournalKind::Attributes, "C:\\ZEV\\ISDN\\r3.t4");
+    attributes.attributes = FILE_ATTRIBUTE_READONLY_FOR_TEST;
+    records.push_back(attributes);
     records.push_back(Record(JournalKind::Key, "HKLM\\SOFTWARE\\ZEV"));
     JournalRecord value = Record(JournalKind::Value, "HKLM\\SYSTEM\\CurrentControlSet\\Control\\ServiceGroupOrder", "List");
     value.values.push_back(Value("List", 7, std::string("TDI\0ZEV CAPI\0\0", 14)));
@@ -105,7 +110,7 @@ bool SameValues(const std::vector<JournalValue>& a, const std::vector<JournalVal
 ::testing::AssertionResult SameRecord(const JournalRecord& a, const JournalRecord& b)
 {
     bool same = a.kind == b.kind && a.number == b.number && a.path == b.path && SameValues(a.values, b.values) &&
-                a.data == b.data && a.service.type == b.service.type && a.service.start == b.service.start &&
+                a.data == b.data && a.attributes == b.attributes && a.service.type == b.service.type && a.service.start == b.service.start &&
                 a.service.errorControl == b.service.errorControl && a.service.binaryPath == b.service.binaryPath &&
                 a.service.group == b.service.group && a.service.dependencies == b.service.dependencies &&
                 a.service.displayName == b.service.displayName;
