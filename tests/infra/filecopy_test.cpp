@@ -26,7 +26,6 @@ using zevtest::ReadFile;
 using zevtest::WriteFile;
 
 const std::string kFixtures = ZEV_BINARY_DIR "\\testdata\\filecopy\\";
-const std::string kFullDisk = ZEV_BINARY_DIR "\\testdata\\fulldisk";
 
 const char kMessageTable[] =
     "[indy]\r\n"
@@ -641,26 +640,6 @@ TEST_F(CopyEngine, AFileNameOf255Characters)
     EXPECT_EQ(CopyDone, CopyFileEx(nullptr, &entry, false));
     EXPECT_EQ("a plain file of the medium", ReadFile(drive + name));
     DeleteFileA((drive + name).c_str());
-}
-
-// ---- a full disk
-
-TEST_F(CopyEngine, FullDiskGivesMinus5ForTheCopyAndTheExpansion)
-{
-    ASSERT_TRUE(FileExists(kFullDisk.c_str(), "copied.sys") && FileExists(kFullDisk.c_str(), "expanded.sys"))
-        << "the links to /dev/full are made by the test filecopy.fulldisk.up: run through ctest";
-    SetInstallPath(kFullDisk);
-    WriteFile(medium + "a.sys", ReadFile(kFixtures + "driver.sys"));
-    PutFixture("driver.sy_", "a.sy_");
-    struct Case { const char* what; CObjEntry entry; } cases[] = {
-        {"system copy", MakeEntry("a.sys", "copied.sys")},
-        {"expansion", MakeEntry("a.sy_", "expanded.sys", Packed(true))},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(CopyDiskFull, CopyFileEx(nullptr, &c.entry, false));
-    }
-    EXPECT_EQ(5554, g_LastFileError);
 }
 
 // ---- UnCompressFile

@@ -9,15 +9,14 @@
 
 #include <string>
 
-#include "app/res/resource.h"
 #include "app/unattended/exitcodes.h"
+#include "faultrun.h"
 #include "infra/journal.h"
 #include "machine.h"
 #include "scenario.h"
 #include "support/standinservices.h"
 #include "support/testmedium.h"
 #include "support/testutil.h"
-#include "windowdriver.h"
 
 using zevtest::Scenario;
 using zevtest::SetupRun;
@@ -30,75 +29,17 @@ const char kInstallDir[] = "C:\\zevtest\\e2e-faults";
 
 std::string InstalledFile(const char* name) { return std::string(kInstallDir) + "\\" + name; }
 
-// The machine with the demo controller installed, as the fault tests start from it.
-void InstallTheDemoController(Scenario& scenario)
-{
-    CreateDirectoryA("C:\\zevtest\\journal-answers", nullptr);
-    const std::string answers = "C:\\zevtest\\journal-answers\\install.ini";
-    zevtest::WriteFile(answers, std::string("[Page 117]\nController=459\n[Page 103]\nEdit2000=") + kInstallDir +
-                                    "\n[Box 37]\nAnswer=No\n");
-    SetupRun install = scenario.Run("-Answer " + answers);
-    ASSERT_TRUE(install.exitCode == kExitDone || install.exitCode == kExitRestartNeeded) << install.log;
-}
-
-// A second controller through the pages, up to the copy.
-void ScriptSecondController(Scenario& scenario)
-{
-    scenario.ExpectPage(IDD_WELCOME, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
-    scenario.ExpectPage(IDD_MODE, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
-    scenario.ExpectPage(IDD_CONTROLLER, [](HWND page) {
-        zevtest::ClickControl(page, IDC_RADIO_NEW_CONTROLLER);
-        zevtest::ClickControl(page, IDC_NEXT);
-    });
-    scenario.ExpectPage(IDD_INSTALL_PATH, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
-    scenario.ExpectPage(IDD_PROTOCOL3, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
-}
-
-// The message that tells the user the run's changes were undone: message 1070 with the number
-// of changes the log counted.
-void ExpectUndoneMessage(const Scenario& scenario, const SetupRun& run, const std::string& shown)
-{
-    const std::string mark = "Journal: ";
-    size_t at = run.log.find(" \xc4nderungen werden r\xfc" "ckg\xe4ngig gemacht");
-    ASSERT_NE(std::string::npos, at) << run.log;
-    size_t start = run.log.rfind(mark, at) + mark.size();
-    std::string number = run.log.substr(start, at - start);
-    std::string text = scenario.Message(1070);
-    size_t placeholder = text.find("%d");
-    ASSERT_NE(std::string::npos, placeholder);
-    EXPECT_EQ(text.substr(0, placeholder) + number + text.substr(placeholder + 2), shown);
-    EXPECT_GT(atoi(number.c_str()), 0);
-}
-
 class Fault : public ::testing::Test {
 protected:
     Fault() : scenario("nt40") {}
     void SetUp() override
     {
-        InstallTheDemoController(scenario);
+        zevtest::InstallTheDemoController(scenario, kInstallDir);
         ASSERT_FALSE(HasFailure());
     }
-    // The second installation, which the fault ends: its boxes, the machine as before.
     SetupRun RunIntoTheFault(const zevtest::MachineSnapshot& before, int faultMessage)
     {
-        ScriptSecondController(scenario);
-        scenario.Answer(IDOK);  // the fault's message
-        scenario.Answer(IDOK);  // the changes undone
-        SetupRun run = scenario.Run("-Log");
-        EXPECT_FALSE(run.timedOut);
-        EXPECT_EQ(0u, run.exitCode) << run.log;
-        EXPECT_TRUE(Has(run.log, "InstallDlgSequence=2")) << run.log;
-        if (run.boxes.size() == 2) {
-            EXPECT_EQ(scenario.Message(faultMessage), run.boxes[0]);
-            ExpectUndoneMessage(scenario, run, run.boxes[1]);
-        } else {
-            ADD_FAILURE() << run.boxes.size() << " boxes\n" << run.log;
-        }
-        EXPECT_FALSE(Has(run.log, "Nicht r\xfc" "ckg\xe4ngig")) << run.log;
-        EXPECT_FALSE(zevtest::PathExists(Scenario::WindowsDir() + "\\" + kJournalFileName));
-        std::string difference = zevtest::MachineDifference(before, zevtest::TakeMachineSnapshot());
-        EXPECT_TRUE(difference.empty()) << "the machine after the run:\n" << difference << run.log;
-        return run;
+        return zevtest::RunIntoTheFault(scenario, before, scenario.Message(faultMessage));
     }
 
     Scenario scenario;
@@ -128,6 +69,41 @@ TEST_F(Fault, ADamagedCompressedFileLeavesTheInstalledFileAsItWas)
     EXPECT_EQ(installed, zevtest::ReadFile(InstalledFile("zevmon.exe")));
 }
 
+// Stops the service (when it runs) through the service manager, and waits for it.
+void StopService(const char* name)
+{
+    SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+    SC_HANDLE service = manager ? OpenServiceA(manager, name, SERVICE_STOP | SERVICE_QUERY_STATUS) : nullptr;
+    SERVICE_STATUS status = {};
+    if (service) ControlService(service, SERVICE_CONTROL_STOP, &status);
+    for (int waited = 0; service && waited < 100 && QueryServiceStatus(service, &status) &&
+                         status.dwCurrentState != SERVICE_STOPPED;
+         ++waited)
+        Sleep(100);
+    if (service) CloseServiceHandle(service);
+    if (manager) CloseServiceHandle(manager);
+}
+
+// With the controller's driver stopped no installed file is in use: the copy replaces each
+// at once (the old one kept aside) instead of at the restart, until the damaged file.
+TEST_F(Fault, ADamagedCompressedFileAfterFilesWereReplacedPutsThemBack)
+{
+    StopService("ZEVLoad");
+    StopService("r3cbase");
+    ASSERT_EQ(static_cast<DWORD>(SERVICE_STOPPED), zevtest::ServiceStateOf("r3cbase"));
+    const std::string installed = zevtest::ReadFile(InstalledFile("zevmon.exe"));
+    const std::string packed = zevtest::ReadFile(scenario.MediumDir() + "zevmon.ex_");
+    zevtest::WriteFile(scenario.MediumDir() + "zevmon.ex_", packed.substr(0, packed.size() / 2));
+    // The medium's files are other ones than the installed: the replaced ones can be told.
+    zevtest::WriteFile(scenario.MediumDir() + "readme.wri", "the readme of the newer medium, replacing the old");
+    zevtest::MachineSnapshot before = zevtest::TakeMachineSnapshot();
+    SetupRun run = RunIntoTheFault(before, 1026);
+    EXPECT_EQ(installed, zevtest::ReadFile(InstalledFile("zevmon.exe")));
+    EXPECT_TRUE(Has(run.log, "R\xfc" "ckg\xe4ngig: Datei '" + zevtest::SystemDirectory() + "\\capi2032.dll' wiederhergestellt"))
+        << run.log;
+    EXPECT_TRUE(Has(run.log, "R\xfc" "ckg\xe4ngig: Datei '" + InstalledFile("setup.exe") + "' wiederhergestellt")) << run.log;
+}
+
 // The load service's key refused to everybody (an owner outside this process's token and an
 // empty access list; honoured while the wineserver runs): the configuration writer's rights
 // check names it after the files were copied.
@@ -151,16 +127,9 @@ TEST_F(Fault, AKeyTheWriterNeedsRefusedUndoesTheCopy)
     FreeSid(system);
 
     zevtest::MachineSnapshot before = zevtest::TakeMachineSnapshot();
-    ScriptSecondController(scenario);
-    scenario.Answer(IDOK);
-    scenario.Answer(IDOK);
-    SetupRun run = scenario.Run("-Log");
-    ASSERT_EQ(2u, run.boxes.size()) << run.log;
     std::string refused = scenario.Message(1021);
-    EXPECT_EQ(refused.substr(0, refused.find("%s")) + key + refused.substr(refused.find("%s") + 2), run.boxes[0]);
-    ExpectUndoneMessage(scenario, run, run.boxes[1]);
-    std::string difference = zevtest::MachineDifference(before, zevtest::TakeMachineSnapshot());
-    EXPECT_TRUE(difference.empty()) << "the machine after the run:\n" << difference << run.log;
+    zevtest::RunIntoTheFault(scenario, before,
+                             refused.substr(0, refused.find("%s")) + key + refused.substr(refused.find("%s") + 2));
 }
 
 }  // namespace

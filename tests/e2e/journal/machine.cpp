@@ -100,13 +100,14 @@ void AddFiles(MachineSnapshot* snapshot, const std::string& dir)
 
 }  // namespace
 
-MachineSnapshot TakeMachineSnapshot()
+MachineSnapshot TakeMachineSnapshot(const std::vector<std::string>& extraDrives)
 {
     MachineSnapshot snapshot;
     AddRegistry(&snapshot, HKEY_LOCAL_MACHINE, "HKLM", "SOFTWARE");
     AddRegistry(&snapshot, HKEY_LOCAL_MACHINE, "HKLM", "SYSTEM\\CurrentControlSet");
     AddRegistry(&snapshot, HKEY_CURRENT_USER, "HKCU", "Software");
     AddFiles(&snapshot, "C:");
+    for (const std::string& drive : extraDrives) AddFiles(&snapshot, drive);
     std::sort(snapshot.lines.begin(), snapshot.lines.end());
     return snapshot;
 }

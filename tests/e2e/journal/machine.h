@@ -14,7 +14,8 @@ struct MachineSnapshot {
     std::vector<std::string> lines;
 };
 
-MachineSnapshot TakeMachineSnapshot();
+// extraDrives ("S:"): other drives whose files belong to the machine too.
+MachineSnapshot TakeMachineSnapshot(const std::vector<std::string>& extraDrives = {});
 
 // Empty when equal; otherwise the lines only before ("-") and only after ("+"), at most limit.
 std::string MachineDifference(const MachineSnapshot& before, const MachineSnapshot& after, size_t limit = 40);
