@@ -211,6 +211,14 @@ void ReadKillSeam()
     if (g_Run.killAfter) DebugLog().PrintLine("Journal: Testabbruch nach der %u. \xc4nderung verlangt", g_Run.killAfter);
 }
 
+// The measuring seam: ZEV_JOURNAL_OFF=1 runs without a journal (the benchmark of its cost).
+bool JournalSwitchedOff()
+{
+    char text[8] = "";
+    DWORD length = GetEnvironmentVariableA("ZEV_JOURNAL_OFF", text, sizeof text);
+    return length == 1 && text[0] == '1';
+}
+
 }  // namespace
 
 void JournalSetPath(const char* windowsDir)
@@ -226,7 +234,8 @@ void JournalBeginRun(const char* windowsDir, int osId)
     JournalReset();
     JournalSetPath(windowsDir);
     g_Run.osId = osId;
-    g_Run.active = !g_Run.path.empty();
+    g_Run.active = !g_Run.path.empty() && !JournalSwitchedOff();
+    if (!g_Run.active && !g_Run.path.empty()) DebugLog().PrintLine("Journal: ausgeschaltet (ZEV_JOURNAL_OFF)");
     ReadKillSeam();
 }
 

@@ -31,7 +31,9 @@ const UINT kJournalKilledExitCode = 99;
 // the first change. The test seam: with the environment variable ZEV_KILL_AFTER_CHANGE=<n> the
 // process ends (exit code kJournalKilledExitCode) without any clean-up right after its n-th
 // change, when the next change or the end of the run is about to be written; a run of fewer
-// changes ends so at its end, before the journal is closed (the log names the change).
+// changes ends so at its end, before the journal is closed (the log names the change). The
+// measuring seam: with ZEV_JOURNAL_OFF=1 nothing is journalled (the benchmark of the journal's
+// cost compares runs with and without it).
 void JournalBeginRun(const char* windowsDir, int osId);
 bool JournalIsActive();
 // The changes written so far (the header, the places and the end not counted).
