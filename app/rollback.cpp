@@ -65,6 +65,18 @@ UndoOutcome UndoUnderWaitCursor(const char* journal)
     return outcome;
 }
 
+// A journal that another setup writes right now (one started in another session of the machine,
+// which the single-instance semaphore does not see) refuses to be opened alone.
+bool IsWrittenNow(const std::string& journal)
+{
+    HANDLE file = CreateFileA(journal.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 }  // namespace
 
 void RecoverAndBeginJournal(HWND owner)
@@ -72,7 +84,9 @@ void RecoverAndBeginJournal(HWND owner)
     FetchSystemDirectories();
     JournalSetPath(GetWindowsDir());
     std::string journal = JournalFilePath();
-    if (GetFileAttributesA(journal.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (IsWrittenNow(journal)) {
+        DebugLog().PrintLine("Journal '%s' wird von einem laufenden Setup geschrieben", journal.c_str());
+    } else if (GetFileAttributesA(journal.c_str()) != INVALID_FILE_ATTRIBUTES) {
         DebugLog().PrintLine("Journal eines unterbrochenen Laufs gefunden: '%s'", journal.c_str());
         UndoOutcome outcome = UndoUnderWaitCursor(journal.c_str());
         // A run that was ended while it removed its kept copies had finished: nothing to tell.

@@ -1,5 +1,6 @@
 #include "infra/journal.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -182,6 +183,8 @@ bool RemoveFile(const char* path)
 bool ReplaceDirectly(const char* temporary, const char* target)
 {
     if (!FileIsThere(target)) return MoveFileA(temporary, target) != FALSE;
+    // A read-only file refuses to be replaced; it is replaced all the same.
+    SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
     if (!IsWin9x()) return MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING) != FALSE;
     // The Windows 95 family has no MoveFileEx: the old file goes first.
     if (!RemoveFile(target)) return false;
