@@ -33,6 +33,7 @@ struct Run {
     unsigned changes = 0;
     unsigned killAfter = 0;       // the test seam: end the process after this change
     bool failed = false;          // the journal could not be written: no further change may be made
+    LONGLONG ticks = 0;           // the time spent writing the journal and keeping copies
     std::vector<std::string> createdKeys;    // lower case
     std::set<std::string> recordedValues;    // lower-case key path, a line feed, the value name
     std::set<std::string> touchedFiles;      // lower case: created, kept or written by this run
@@ -41,6 +42,15 @@ struct Run {
 };
 
 Run g_Run;
+
+// The name the system makes of a path: blanks and dots at the end of its last part dropped
+// ("clear.dex " names clear.dex).
+std::string Canonical(const std::string& path)
+{
+    std::string name = path;
+    while (name.size() > 3 && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+    return name;
+}
 
 bool IsCovered(const std::string& path)
 {
@@ -58,8 +68,33 @@ void KillWhenAsked()
     TerminateProcess(GetCurrentProcess(), kJournalKilledExitCode);
 }
 
+// Counts the time of the journal's own work while it lives (the measure of its cost).
+class JournalTime {
+public:
+    JournalTime() { QueryPerformanceCounter(&m_Start); }
+    ~JournalTime()
+    {
+        LARGE_INTEGER end;
+        QueryPerformanceCounter(&end);
+        g_Run.ticks += end.QuadPart - m_Start.QuadPart;
+    }
+    JournalTime(const JournalTime&) = delete;
+    JournalTime& operator=(const JournalTime&) = delete;
+
+private:
+    LARGE_INTEGER m_Start;
+};
+
+unsigned JournalMilliseconds()
+{
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return frequency.QuadPart ? static_cast<unsigned>(g_Run.ticks * 1000 / frequency.QuadPart) : 0;
+}
+
 bool WriteLine(const std::string& line)
 {
+    JournalTime time;
     DWORD written = 0;
     if (!WriteFile(g_Run.file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) ||
         written != line.size() || !FlushFileBuffers(g_Run.file)) {
@@ -96,6 +131,15 @@ bool Append(JournalRecord record)
     if (!g_Run.active) return true;
     if (g_Run.failed) return false;
     bool change = record.kind != JournalKind::Place && record.kind != JournalKind::Commit;
+    switch (record.kind) {
+    case JournalKind::Place: case JournalKind::Dir: case JournalKind::New: case JournalKind::Temp:
+    case JournalKind::Kept: case JournalKind::Attributes:
+        record.path = Canonical(record.path);
+        if (record.kind == JournalKind::Kept) record.second = Canonical(record.second);
+        break;
+    default:
+        break;
+    }
     KillWhenAsked();
     if (!OpenFile()) return false;
     record.number = g_Run.number + 1;
@@ -123,8 +167,8 @@ bool NotePlaceOf(const std::string& path)
     return true;
 }
 
-bool IsTouched(const std::string& path) { return g_Run.touchedFiles.count(Lower(path)) != 0; }
-void Touch(const std::string& path) { g_Run.touchedFiles.insert(Lower(path)); }
+bool IsTouched(const std::string& path) { return g_Run.touchedFiles.count(Lower(Canonical(path))) != 0; }
+void Touch(const std::string& path) { g_Run.touchedFiles.insert(Lower(Canonical(path))); }
 
 // The kept copy of path was recorded, but the file could not be moved aside: it is still the
 // file of before the run, and a later change must keep it again.
@@ -273,6 +317,7 @@ bool JournalCommit()
         JournalRecord end;
         end.kind = JournalKind::Commit;
         ok = Append(end);
+        JournalTime time;
         for (const std::string& copy : g_Run.keptCopies) {
             if (FileIsThere(copy.c_str()) && !RemoveFile(copy.c_str())) {
                 DebugLog().PrintLine("Journal: Kopie '%s' bleibt, Fehler %lu", copy.c_str(), GetLastError());
@@ -282,8 +327,10 @@ bool JournalCommit()
         CloseHandle(g_Run.file);
         g_Run.file = INVALID_HANDLE_VALUE;
         if (ok && !DeleteFileA(g_Run.path.c_str())) ok = false;
-        DebugLog().PrintLine("Journal: %u \xc4nderungen, abgeschlossen", g_Run.changes);
     }
+    if (wrote)
+        DebugLog().PrintLine("Journal: %u \xc4nderungen, abgeschlossen (%u ms f\xfcr das Journal)", g_Run.changes,
+                             JournalMilliseconds());
     JournalReset();
     return ok;
 }
@@ -458,6 +505,7 @@ bool JournalBeforeWrite(const char* path)
     if (!FileIsThere(path)) return RecordNewFile(path);
     char copy[MAX_PATH];
     if (!RecordKeptCopy(path, copy)) return false;
+    JournalTime time;
     if (CopyFileA(path, copy, TRUE)) return true;
     DebugLog().PrintLine("Journal: Kopie von '%s' misslungen, Fehler %lu", path, GetLastError());
     return false;

@@ -27,5 +27,7 @@ echo "$out" | grep '^bench round'
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 with=$(echo "$out" | grep '^bench round.* with journal' | awk '{ print $6 }' | median)
 without=$(echo "$out" | grep '^bench round.* without journal' | awk '{ print $6 }' | median)
+own=$(echo "$out" | grep '^bench round.* with journal' | awk '{ print $9 }' | median)
 echo "median of $BENCH_ROUNDS rounds: with the journal $with ms, without $without ms," \
-  "the journal's cost $(echo "$with - $without" | bc) ms ($(echo "scale=1; ($with - $without) * 100 / $without" | bc) %)"
+  "the difference $(echo "$with - $without" | bc) ms ($(echo "scale=1; ($with - $without) * 100 / $without" | bc) %);" \
+  "the journal's own time $own ms ($(echo "scale=1; $own * 100 / $with" | bc) % of the run)"

@@ -274,9 +274,6 @@ bool GetClearDexDestination(bool inInstallDir, char* destination, size_t size)
 void StartClearDex(int kind, bool inInstallDir)
 {
     DebugLog().PrintLine("StartClearDex");
-    // The hand-over to the clean-up program ends the run: what setup changed stays, and what the
-    // clean-up program deletes after setup has ended is its own work, not journalled.
-    JournalCommit();
     char destination[MAX_PATH + 1];
     if (!GetClearDexDestination(inInstallDir, destination, sizeof destination)) {
         DebugLog().PrintLine("StartClearDex: Zielpfad unbekannt oder zu lang!");
@@ -311,6 +308,9 @@ void StartClearDex(int kind, bool inInstallDir)
         return;
     }
     DebugLog().PrintLine("command line: '%s'", commandLine);
+    // The hand-over to the clean-up program ends the run: what setup changed stays, and what the
+    // clean-up program deletes after setup has ended is its own work, not journalled.
+    JournalCommit();
     // The program's file named to the system (the destination without the blank its name ends
     // in): a directory with a blank in it never lets another program run in its place.
     char program[MAX_PATH + 1];

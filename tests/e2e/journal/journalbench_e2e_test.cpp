@@ -63,7 +63,17 @@ TEST(JournalBench, DISABLED_TheInstallationWithAndWithoutTheJournal)
             double ms = TimedRun(scenario, install, &exitCode);
             SetEnvironmentVariableA("ZEV_JOURNAL_OFF", nullptr);
             ASSERT_TRUE(exitCode == kExitDone || exitCode == kExitRestartNeeded) << exitCode;
-            printf("bench round %d: %s journal %.0f ms\n", round, withJournal ? "with" : "without", ms);
+            // The journal's own time and its number of changes, which the run logs at its end.
+            std::string log = zevtest::ReadText(Scenario::LogPath());
+            const std::string mark = " \xc4nderungen, abgeschlossen (";
+            size_t at = log.find(mark);
+            std::string own;
+            if (withJournal && at != std::string::npos) {
+                size_t count = log.rfind("Journal: ", at) + 9;
+                own = ", journal " + log.substr(at + mark.size(), log.find(" ms", at) - at - mark.size()) + " ms, " +
+                      log.substr(count, at - count) + " changes";
+            }
+            printf("bench round %d: %s journal %.0f ms%s\n", round, withJournal ? "with" : "without", ms, own.c_str());
             fflush(stdout);
             DWORD removed = 0;
             TimedRun(scenario, removal, &removed);
