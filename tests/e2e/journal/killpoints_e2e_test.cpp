@@ -32,7 +32,6 @@ namespace {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-const char kInstallDir[] = "C:\\zevtest\\e2e-journal";
 const char kAnswers[] = "C:\\zevtest\\journal-answers";
 
 std::string AnswerFile(const char* name, const std::string& text)
@@ -125,97 +124,98 @@ private:
     std::string m_Recover;
 };
 
-// The answered installation of the demo controller.
-std::string NtInstallation()
+// The demo media's own answer files: the installation, the change of protocol, the removal.
+const char kInstallation[] = "-Answer unattended.ini";
+const char kProtocolChange[] = "-SetProt -Answer unattended-setprot.ini";
+const char kRemoval[] = "-Delete -Answer unattended-delete.ini";
+
+void InstallFirst(Scenario& scenario)
 {
-    return AnswerFile("install", std::string("[Page 117]\nController=459\n[Page 103]\nEdit2000=") + kInstallDir +
-                                     "\n[Box 37]\nAnswer=No\n");
-}
-
-// The change of protocol (to the second of the page), and no restart.
-std::string ProtocolChange() { return AnswerFile("setprot", "[Page 111]\nOption=4002\n[Box 37]\nAnswer=No\n"); }
-
-std::string Removal() { return AnswerFile("delete", "[Page 117]\nButton=Next\n[Page 103]\nButton=Next\n"); }
-
-void InstallFirst(Scenario& scenario, const std::string& answers)
-{
-    SetupRun install = scenario.Run("-Answer " + answers);
+    SetupRun install = scenario.Run(kInstallation);
     ASSERT_TRUE(install.exitCode == kExitDone || install.exitCode == kExitRestartNeeded) << install.log;
     ASSERT_FALSE(zevtest::PathExists(Scenario::WindowsDir() + "\\" + kJournalFileName));
 }
 
-// Windows 98 installs the controller itself (its hardware installation is simulated: the
-// maker's library reports it, its device class key names the install directory); the medium is
-// built for Windows 98 with vxd drivers.
+// Windows 98 with the demo medium for the Windows 95 family: its hardware installation has set up
+// the demo card (the R3 PCI, a Plug and Play card) before the setup runs, as scripts/run.sh does
+// it (scripts/win9x-hardware.sh): the card's device key, controller 0000 of the device class
+// key, the INF file in the INF directory, and the card in the stand-in libraries' simulation.
 class Win98Machine {
 public:
-    explicit Win98Machine(Scenario& scenario)
-        : m_Controller("[Slot0]\r\nType=32\r\nIoBase=0x150\r\nIrq=10\r\nProtocol=DSS1\r\n")
+    Win98Machine() : m_Card("[Slot0]\r\nType=36\r\nIoBase=0xE800\r\nIrq=11\r\n")
     {
-        scenario.SetIniValue("Setup", "OS", "win98");
-        scenario.SetIniValue("Setup", "Driver", "vxd");
-        scenario.SetIniValue("Setup", "CardType", "R3at");
-        scenario.SetIniValue("Setup", "Sections", "WinSys,WinSys32,Win,Firmware,Programs");
-        scenario.SetIniValue("WinSys", "r3cbase.sys", "r3cbase.vxd,1,0,0,0,0,0,");
-        const std::string classKey = "SYSTEM\\CurrentControlSet\\Services\\Class\\ZEVISDN";
-        EXPECT_TRUE(zevtest::SetTextValue(classKey, "InstallPath", kInstallDir));
-        EXPECT_TRUE(zevtest::SetTextValue(classKey + "\\0000", "DriverDesc", "R3"));
-    }
-    static std::string Installation()
-    {
-        return AnswerFile("install98", "[Page 123]\nMode=451\n[Page 117]\nController=455\n[Box 37]\nAnswer=No\n");
+        const std::string device = "Enum\\PCI\\ZEV_R3PCI\\BUS_00&DEV_0A&FUNC_00";
+        EXPECT_TRUE(zevtest::SetTextValue(device, "Class", "ZEVISDN"));
+        EXPECT_TRUE(zevtest::SetTextValue(device, "Driver", "ZEVISDN\\0000"));
+        EXPECT_TRUE(zevtest::SetTextValue(device, "DeviceDesc", "ZEV ISDN-Controller R3 PCI"));
+        EXPECT_TRUE(zevtest::SetTextValue(device, "HardwareID", "PCI\\ZEV_R3PCI"));
+        const std::string classKey = "System\\CurrentControlSet\\Services\\Class\\ZEVISDN";
+        EXPECT_TRUE(zevtest::SetTextValue(classKey, "", "ZEV ISDN-Controller"));
+        const std::string controller = classKey + "\\0000";
+        for (const auto& value : {std::make_pair("DriverDesc", "ZEV ISDN-Controller R3 PCI"),
+                                  std::make_pair("ProviderName", "ZEV"), std::make_pair("MatchingDeviceId", "PCI\\ZEV_R3PCI"),
+                                  std::make_pair("InfPath", "r3pciset.inf"), std::make_pair("InfSection", "R3pci.InstallPath"),
+                                  std::make_pair("DevLoader", "*CONFIGMG"), std::make_pair("DeviceDriver", "r3cbase.vxd"),
+                                  std::make_pair("SetupDir", "C:\\ZEV\\ISDN")})
+            EXPECT_TRUE(zevtest::SetTextValue(controller, value.first, value.second));
+        EXPECT_TRUE(zevtest::SetDwordValue(controller, "ConfigPending", 1));
+        EXPECT_TRUE(zevtest::SetTextValue(controller + "\\Firmware", "File", "r3.t4"));
+        EXPECT_TRUE(zevtest::SetTextValue("Software\\Microsoft\\Windows\\CurrentVersion", "DevicePath", "C:\\WINDOWS\\INF"));
+        CreateDirectoryA((Scenario::WindowsDir() + "\\inf\\other").c_str(), nullptr);
+        EXPECT_TRUE(CopyFileA(ZEV_DEMO_WIN9X_DIR "\\r3pciset.inf", (Scenario::WindowsDir() + "\\inf\\other\\r3pciset.inf").c_str(),
+                              FALSE));
     }
 
 private:
-    zevtest::Simulation m_Controller;
+    zevtest::Simulation m_Card;
 };
 
 TEST(KillPoints, Nt40Installation)
 {
     Scenario scenario("nt40");
-    KillPoints points(scenario, "-Answer " + NtInstallation());
+    KillPoints points(scenario, kInstallation);
     points.Run("NT 4.0 installation");
 }
 
 TEST(KillPoints, Nt40ConfigurationChange)
 {
     Scenario scenario("nt40");
-    InstallFirst(scenario, NtInstallation());
-    KillPoints points(scenario, "-SetProt -Answer " + ProtocolChange());
+    InstallFirst(scenario);
+    KillPoints points(scenario, kProtocolChange);
     points.Run("NT 4.0 configuration change");
 }
 
 TEST(KillPoints, Nt40Removal)
 {
     Scenario scenario("nt40");
-    InstallFirst(scenario, NtInstallation());
-    KillPoints points(scenario, "-Delete -Answer " + Removal());
+    InstallFirst(scenario);
+    KillPoints points(scenario, kRemoval);
     points.Run("NT 4.0 removal");
 }
 
 TEST(KillPoints, Win98Installation)
 {
-    Scenario scenario("win98");
-    Win98Machine machine(scenario);
-    KillPoints points(scenario, "-Answer " + Win98Machine::Installation());
+    Win98Machine machine;
+    Scenario scenario("win98", ZEV_DEMO_WIN9X_DIR);
+    KillPoints points(scenario, kInstallation);
     points.Run("Windows 98 installation");
 }
 
 TEST(KillPoints, Win98ConfigurationChange)
 {
-    Scenario scenario("win98");
-    Win98Machine machine(scenario);
-    InstallFirst(scenario, Win98Machine::Installation());
-    KillPoints points(scenario, "-SetProt -Answer " + ProtocolChange());
+    Win98Machine machine;
+    Scenario scenario("win98", ZEV_DEMO_WIN9X_DIR);
+    InstallFirst(scenario);
+    KillPoints points(scenario, kProtocolChange);
     points.Run("Windows 98 configuration change");
 }
 
 TEST(KillPoints, Win98Removal)
 {
-    Scenario scenario("win98");
-    Win98Machine machine(scenario);
-    InstallFirst(scenario, Win98Machine::Installation());
-    KillPoints points(scenario, "-Delete -Answer " + Removal());
+    Win98Machine machine;
+    Scenario scenario("win98", ZEV_DEMO_WIN9X_DIR);
+    InstallFirst(scenario);
+    KillPoints points(scenario, kRemoval);
     points.Run("Windows 98 removal");
 }
 
