@@ -224,6 +224,55 @@ TEST_F(JournalRun, AnUndoThatWasInterruptedIsDoneAgainToTheSameEnd)
     EXPECT_EQ(before, Machine());
 }
 
+// The access list of a key, as the system gives it.
+std::string AccessList(const std::string& path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, READ_CONTROL, &key) != ERROR_SUCCESS) return "";
+    DWORD size = 4096;
+    std::string descriptor(size, '\0');
+    LONG result = RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor[0], &size);
+    RegCloseKey(key);
+    descriptor.resize(result == ERROR_SUCCESS ? size : 0);
+    return descriptor;
+}
+
+// A key that refuses everybody: the key class gives it a usable access list to write below it
+// (CRegKey::ChangeRights); the undo gives it back the list it had.
+TEST_F(JournalRun, AnAccessListTheKeyClassChangedComesBack)
+{
+    const std::string locked = key.Path("Locked");
+    ASSERT_TRUE(zevtest::SetTextValue(locked, "Inside", "before"));
+    {
+        HKEY handle = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, locked.c_str(), 0, WRITE_DAC, &handle));
+        ACL acl;
+        SECURITY_DESCRIPTOR descriptor;
+        ASSERT_TRUE(InitializeAcl(&acl, sizeof acl, ACL_REVISION) &&
+                    InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+                    SetSecurityDescriptorDacl(&descriptor, TRUE, &acl, FALSE));
+        ASSERT_EQ(ERROR_SUCCESS, RegSetKeySecurity(handle, DACL_SECURITY_INFORMATION, &descriptor));
+        RegCloseKey(handle);
+    }
+    std::string before = AccessList(locked);
+    ASSERT_FALSE(before.empty());
+    JournalBeginRun(WindowsDir().c_str(), WinNT40);
+    {
+        CRegKey opened(HKEY_LOCAL_MACHINE, locked.c_str(), KEY_ALL_ACCESS);
+        ASSERT_EQ(0, opened.GetLastError(nullptr)) << "the key class could not open the locked key";
+    }
+    ASSERT_NE(before, AccessList(locked));
+    ASSERT_TRUE(JournalCloseForUndo());
+    UndoOutcome outcome = UndoJournal(JournalPath().c_str());
+    EXPECT_TRUE(outcome.Complete());
+    EXPECT_EQ(1u, outcome.undone);
+    EXPECT_EQ(before, AccessList(locked));
+    HKEY refused = nullptr;
+    EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, locked.c_str(), 0, KEY_READ, &refused));
+    // The scratch key goes at the end: the list that lets the test remove it.
+    CRegKey(HKEY_LOCAL_MACHINE, locked.c_str(), KEY_ALL_ACCESS);
+}
+
 TEST_F(JournalRun, WithoutARunNothingIsJournalledAndFilesGoAtOnce)
 {
     MachineBefore();

@@ -301,6 +301,9 @@ TEST(UnattendedE2e, AQuestionTheFileDoesNotAnswerTakesNoAndEndsTheRun)
     EXPECT_EQ(static_cast<DWORD>(kExitQuestionUnanswered), run.exitCode) << run.log;
     EXPECT_TRUE(Has(run.log, "Antwort Frage 1057: nicht in der Datei, sichere Antwort No")) << run.log;
     EXPECT_TRUE(Has(run.log, "AddProgramGroups: abgebrochen")) << run.log;
+    // The No ended the run after the copy: what it had copied is undone.
+    EXPECT_TRUE(Has(run.log, "Antwort Meldung 1070: OK '")) << run.log;
+    EXPECT_FALSE(zevtest::PathExists(kInstallDir));
     zevtest::RemoveTree(std::string(kInstallDir) + "\\");
 }
 
