@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "app/res/resource.h"
 #include "app/unattended/exitcodes.h"
 #include "faultrun.h"
 #include "infra/journal.h"
@@ -17,6 +18,7 @@
 #include "support/standinservices.h"
 #include "support/testmedium.h"
 #include "support/testutil.h"
+#include "windowdriver.h"
 
 using zevtest::Scenario;
 using zevtest::SetupRun;
@@ -102,6 +104,48 @@ TEST_F(Fault, ADamagedCompressedFileAfterFilesWereReplacedPutsThemBack)
     EXPECT_TRUE(Has(run.log, "R\xfc" "ckg\xe4ngig: Datei '" + zevtest::SystemDirectory() + "\\capi2032.dll' wiederhergestellt"))
         << run.log;
     EXPECT_TRUE(Has(run.log, "R\xfc" "ckg\xe4ngig: Datei '" + InstalledFile("setup.exe") + "' wiederhergestellt")) << run.log;
+}
+
+// Cancel clicked in the middle of the copy (the real mouse on the copy dialog) and the question
+// answered Yes: the copy ends after the file being copied, and the run undoes what it had
+// copied and replaced. With the driver stopped the files are replaced at once, not at the
+// restart; many small files at the head of the copy list give the click its moment.
+TEST_F(Fault, CancelAnsweredYesInTheMiddleOfTheCopyUndoesTheCopy)
+{
+    StopService("ZEVLoad");
+    StopService("r3cbase");
+    const int files = 60;
+    for (int i = 0; i < files; ++i) {
+        std::string name = "small" + std::to_string(i) + ".dat";
+        zevtest::WriteFile(scenario.MediumDir() + name, std::string(4096 + i, static_cast<char>('a' + i % 26)));
+        scenario.SetIniValue("Small", name.c_str(), (name + ",1,0,0,0,0,0,").c_str());
+    }
+    // The small files after the system's: the CAPI library is replaced before the click.
+    scenario.SetIniValue("Setup", "Sections", "Drv,WinSys32,Win,Small,Firmware,Programs");
+    zevtest::MachineSnapshot before = zevtest::TakeMachineSnapshot();
+    zevtest::ScriptSecondController(scenario);
+    scenario.Answer(IDYES);  // cancel the installation
+    scenario.Answer(IDOK);   // the changes undone
+    bool clicked = false;
+    scenario.WhileRunning([&](DWORD processId) {
+        HWND copy = zevtest::FindProgramDialog(processId, IDD_COPY);
+        int copied = 0;
+        for (const std::string& name : zevtest::FilesIn(kInstallDir)) copied += name.compare(0, 5, "small") == 0;
+        if (clicked || !copy || copied < 10) return;
+        clicked = true;
+        zevtest::MouseClick(copy, IDCANCEL);
+    });
+    SetupRun run = scenario.Run("-Log");
+    scenario.WhileRunning(nullptr);
+    ASSERT_TRUE(clicked) << "the copy was over before the click";
+    ASSERT_EQ(2u, run.boxes.size()) << run.log;
+    EXPECT_EQ(scenario.Message(500), run.boxes[0]);
+    zevtest::ExpectUndoneMessage(scenario, run, run.boxes[1]);
+    EXPECT_TRUE(Has(run.log, "InstallDlgSequence=2")) << run.log;
+    EXPECT_TRUE(Has(run.log, "R\xfc" "ckg\xe4ngig: Datei '" + zevtest::SystemDirectory() + "\\capi2032.dll' wiederhergestellt"))
+        << run.log;
+    std::string difference = zevtest::MachineDifference(before, zevtest::TakeMachineSnapshot());
+    EXPECT_TRUE(difference.empty()) << "the machine after the run:\n" << difference << run.log;
 }
 
 // The load service's key refused to everybody (an owner outside this process's token and an
