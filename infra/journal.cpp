@@ -39,6 +39,11 @@ struct Run {
     std::set<std::string> touchedFiles;      // lower case: created, kept or written by this run
     std::vector<std::string> places;         // lower case
     std::vector<std::string> keptCopies;     // as written: removed by the commit
+    std::set<std::string> keptLower;         // the same, lower case
+    // Directories removed that still hold the kept copies of what was in them: they go at the
+    // commit, after the copies (deepest first, as they were removed).
+    std::vector<std::string> removedDirs;
+    std::set<std::string> removedLower;
 };
 
 Run g_Run;
@@ -132,7 +137,7 @@ bool Append(JournalRecord record)
     if (g_Run.failed) return false;
     bool change = record.kind != JournalKind::Place && record.kind != JournalKind::Commit;
     switch (record.kind) {
-    case JournalKind::Place: case JournalKind::Dir: case JournalKind::New: case JournalKind::Temp:
+    case JournalKind::Place: case JournalKind::Dir: case JournalKind::DirGone: case JournalKind::New: case JournalKind::Temp:
     case JournalKind::Kept: case JournalKind::Attributes:
         record.path = Canonical(record.path);
         if (record.kind == JournalKind::Kept) record.second = Canonical(record.second);
@@ -175,7 +180,28 @@ void Touch(const std::string& path) { g_Run.touchedFiles.insert(Lower(Canonical(
 void ForgetKeptCopy(const std::string& path)
 {
     g_Run.touchedFiles.erase(Lower(path));
-    if (!g_Run.keptCopies.empty()) g_Run.keptCopies.pop_back();
+    if (g_Run.keptCopies.empty()) return;
+    g_Run.keptLower.erase(Lower(g_Run.keptCopies.back()));
+    g_Run.keptCopies.pop_back();
+}
+
+// Whether the directory holds nothing but what the run keeps until its end (the copies of the
+// files it deleted there, and directories it removed in the same way); empty counts too.
+bool HoldsOnlyWhatTheRunKeeps(const std::string& dir)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool ours = true;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        std::string inside = Lower(dir + "\\" + name);
+        bool isDir = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        ours = isDir ? g_Run.removedLower.count(inside) != 0 : g_Run.keptLower.count(inside) != 0;
+    } while (ours && FindNextFileA(search, &found));
+    FindClose(search);
+    return ours;
 }
 
 bool FileIsThere(const char* path)
@@ -202,6 +228,7 @@ bool RecordKeptCopy(const char* path, char* copy)
     if (!Append(record)) return false;
     Touch(path);
     g_Run.keptCopies.push_back(copy);
+    g_Run.keptLower.insert(Lower(copy));
     return true;
 }
 
@@ -321,6 +348,12 @@ bool JournalCommit()
         for (const std::string& copy : g_Run.keptCopies) {
             if (FileIsThere(copy.c_str()) && !RemoveFile(copy.c_str())) {
                 DebugLog().PrintLine("Journal: Kopie '%s' bleibt, Fehler %lu", copy.c_str(), GetLastError());
+                ok = false;
+            }
+        }
+        for (const std::string& dir : g_Run.removedDirs) {
+            if (!RemoveDirectoryA(dir.c_str())) {
+                DebugLog().PrintLine("Journal: Verzeichnis '%s' bleibt, Fehler %lu", dir.c_str(), GetLastError());
                 ok = false;
             }
         }
@@ -484,6 +517,33 @@ bool JournalRecordDirectory(const char* path)
     record.kind = JournalKind::Dir;
     record.path = path;
     return Append(record);
+}
+
+bool JournalRemoveDirectory(const char* path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    if (!g_Run.active || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return RemoveDirectoryA(path) != FALSE;  // the system's error for what is not a directory
+    std::string dir = Canonical(path);
+    while (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
+    // A directory with files of others in it stays, as RemoveDirectory would leave it.
+    if (!HoldsOnlyWhatTheRunKeeps(dir)) {
+        SetLastError(ERROR_DIR_NOT_EMPTY);
+        return false;
+    }
+    if (!NotePlaceOf(dir)) return false;
+    JournalRecord record;
+    record.kind = JournalKind::DirGone;
+    record.path = dir;
+    if (!Append(record)) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return false;
+    }
+    if (RemoveDirectoryA(dir.c_str())) return true;
+    // What was in it is kept in it until the run ends: it goes with them at the commit.
+    g_Run.removedDirs.push_back(dir);
+    g_Run.removedLower.insert(Lower(dir));
+    return true;
 }
 
 bool JournalBeforeAttributes(const char* path)

@@ -81,6 +81,11 @@ bool JournalRecordProgmanItem(const char* group, const char* item);
 
 // Before a directory is created.
 bool JournalRecordDirectory(const char* path);
+// Removes an empty directory; while a run is journalled it is journalled first, to be made again
+// by an undo, and one that holds nothing but the copies the run keeps of the files it deleted
+// there (and directories removed so) goes with them at the end of the run. False with the
+// system's error (GetLastError) when it holds anything else.
+bool JournalRemoveDirectory(const char* path);
 // Before the attributes of an existing file change (the earlier ones are written down, for a file
 // this run has not touched yet).
 bool JournalBeforeAttributes(const char* path);

@@ -108,6 +108,7 @@ const KindWord kKindWords[] = {
     {JournalKind::Header, "journal", nullptr},
     {JournalKind::Place, "place", nullptr},
     {JournalKind::Dir, "dir", nullptr},
+    {JournalKind::DirGone, "dirgone", nullptr},
     {JournalKind::New, "new", nullptr},
     {JournalKind::Temp, "temp", nullptr},
     {JournalKind::Kept, "kept", nullptr},
@@ -214,6 +215,7 @@ bool ReadFields(JournalKind kind, FieldReader& fields, JournalRecord* record)
     }
     case JournalKind::Place:
     case JournalKind::Dir:
+    case JournalKind::DirGone:
     case JournalKind::New:
         return fields.Text(&record->path) && IsPlainAbsolutePath(record->path);
     case JournalKind::Temp:
@@ -395,6 +397,7 @@ std::string FormatJournalRecord(const JournalRecord& record)
         break;
     case JournalKind::Place:
     case JournalKind::Dir:
+    case JournalKind::DirGone:
     case JournalKind::New:
     case JournalKind::Temp:
     case JournalKind::Key:

@@ -20,6 +20,7 @@ enum class JournalKind {
     Header,          // the first line: format version and the system of the run
     Place,           // a directory of the run outside the Windows directory (the install directory)
     Dir,             // a directory created
+    DirGone,         // a directory removed (empty: what was in it went before it, each a record)
     New,             // a file created where there was none
     Temp,            // a temporary file of the run created
     Kept,            // a file replaced or deleted: its earlier content kept as a copy beside it

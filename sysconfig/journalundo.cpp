@@ -101,6 +101,7 @@ bool IsFollowed(const JournalRecord& record, const Places& places)
 {
     switch (record.kind) {
     case JournalKind::Dir:
+    case JournalKind::DirGone:
     case JournalKind::New:
     case JournalKind::Temp:
         return places.Cover(record.path) && record.path.size() > 3;
@@ -371,6 +372,11 @@ bool UndoRecord(const JournalRecord& record, std::string* done, std::string* why
         if (!Exists(record.path) || RemoveDirectoryA(path)) return true;
         *why = SystemError(GetLastError());
         return false;
+    case JournalKind::DirGone:
+        *done = "Verzeichnis '" + record.path + "' wiederhergestellt";
+        if (Exists(record.path) || CreateDirectoryA(path, nullptr)) return true;
+        *why = SystemError(GetLastError());
+        return false;
     case JournalKind::New:
     case JournalKind::Temp:
         *done = "Datei '" + record.path + "' entfernt";
@@ -424,6 +430,16 @@ bool UndoRecord(const JournalRecord& record, std::string* done, std::string* why
     return true;
 }
 
+// What a record is about, as the user is told of what is left: the file, key or service (the
+// log has the reason).
+std::string Subject(const JournalRecord& record)
+{
+    if (record.kind == JournalKind::Value && !record.values.empty())
+        return record.path + (record.values[0].name.empty() ? std::string() : ", " + record.values[0].name);
+    if (record.kind == JournalKind::ProgmanItem) return record.path + ", " + record.second;
+    return record.path;
+}
+
 bool IsChange(JournalKind kind)
 {
     return kind != JournalKind::Header && kind != JournalKind::Place && kind != JournalKind::Commit;
@@ -442,7 +458,8 @@ bool ReadWholeJournal(const char* path, std::string* bytes)
     return size == 0 || (ReadFile(file.Get(), &(*bytes)[0], size, &got, nullptr) && got == size);
 }
 
-// A committed journal's kept copies go (the end of a commit that was interrupted).
+// A committed journal's kept copies go, and then the directories that were removed but held
+// them (the end of a commit that was interrupted).
 void FinishCommit(const JournalContents& contents, const Places& places, UndoOutcome* outcome)
 {
     for (const JournalRecord& record : contents.records) {
@@ -451,7 +468,14 @@ void FinishCommit(const JournalContents& contents, const Places& places, UndoOut
         if (RemoveFileNow(record.second, &why))
             DebugLog().PrintLine("Journal: Kopie '%s' entfernt", record.second.c_str());
         else
-            outcome->notUndone.push_back("Kopie '" + record.second + "': " + why);
+            outcome->notUndone.push_back(record.second);
+    }
+    for (const JournalRecord& record : contents.records) {
+        if (record.kind != JournalKind::DirGone || !IsFollowed(record, places) || !Exists(record.path)) continue;
+        if (RemoveDirectoryA(record.path.c_str()))
+            DebugLog().PrintLine("Journal: Verzeichnis '%s' entfernt", record.path.c_str());
+        else
+            outcome->notUndone.push_back(record.path);
     }
 }
 
@@ -514,7 +538,7 @@ UndoOutcome UndoJournal(const char* path)
                 DebugLog().PrintLine("R\xfc" "ckg\xe4ngig: %s", done.c_str());
             } else {
                 DebugLog().PrintLine("Nicht r\xfc" "ckg\xe4ngig: %s (%s)", done.c_str(), why.c_str());
-                outcome.notUndone.push_back(done + ": " + why);
+                outcome.notUndone.push_back(Subject(*record));
             }
         }
     }

@@ -18,7 +18,7 @@ struct UndoOutcome {
     bool committed = false;    // it ended with its commit: nothing was undone
     unsigned changes = 0;      // the changes it holds
     unsigned undone = 0;       // changes undone (or found already undone)
-    std::vector<std::string> notUndone;  // what could not be undone, a line each
+    std::vector<std::string> notUndone;  // what could not be undone (the file, key, service), a line each
     std::vector<unsigned> damagedLines;  // lines not followed: damaged, or outside the product's places
     std::string keptAs;        // a journal that was not followed whole is kept under this name
 

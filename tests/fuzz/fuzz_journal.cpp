@@ -16,6 +16,7 @@ bool PathsHold(const JournalRecord& record)
     switch (record.kind) {
     case JournalKind::Place:
     case JournalKind::Dir:
+    case JournalKind::DirGone:
     case JournalKind::New:
     case JournalKind::Attributes:
         return IsPlainAbsolutePath(record.path);

@@ -161,6 +161,7 @@ def main():
     # a run that was killed in the middle of writing a line.
     every = [
         [b'place', b'C:\\ZEV'], [b'dir', b'C:\\ZEV'], [b'dir', b'C:\\ZEV\\ISDN'],
+        [b'dirgone', b'C:\\ZEV\\ISDN\\Old'],
         [b'temp', b'C:\\ZEV\\ISDN\\ZEV1a2b.tmp'], [b'new', b'C:\\ZEV\\ISDN\\setup.exe'],
         [b'kept', b'C:\\windows\\system32\\capi2032.dll', b'C:\\windows\\system32\\ZEV3c.tmp'],
         [b'attrib', b'C:\\ZEV\\ISDN\\r3.t4', b'33'],

@@ -49,6 +49,7 @@ std::vector<JournalRecord> EveryKind()
     std::vector<JournalRecord> records;
     records.push_back(Record(JournalKind::Place, "C:\\Program Files\\ZEV ISDN"));
     records.push_back(Record(JournalKind::Dir, "C:\\Program Files\\ZEV ISDN\\100%"));
+    records.push_back(Record(JournalKind::DirGone, "C:\\ZEV\\ISDN\\Old"));
     records.push_back(Record(JournalKind::New, "C:\\Program Files\\ZEV ISDN\\a#b\xe4.txt"));
     records.push_back(Record(JournalKind::Temp, "C:\\WINDOWS\\SYSTEM32\\ZEV1a2B.TMP"));
     records.push_back(Record(JournalKind::Kept, "C:\\WINDOWS\\SYSTEM32\\capi2032.dll", "C:\\WINDOWS\\SYSTEM32\\ZEVff.tmp"));

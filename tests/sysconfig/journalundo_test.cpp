@@ -19,6 +19,7 @@
 #include "infra/fileutil.h"
 #include "infra/journal.h"
 #include "infra/journalformat.h"
+#include "infra/textutil.h"
 #include "registry/regkey.h"
 #include "registry/regvalue.h"
 #include "support/regtree.h"
@@ -101,6 +102,9 @@ protected:
         work.Write("deleted.txt", "a file the run deletes");
         work.Write("kept.txt", "a file the run leaves alone");
         work.Write("source.txt", "the new content from the medium, more than sixteen bytes");
+        CreateDirectoryA(work.File("Gone").c_str(), nullptr);
+        CreateDirectoryA(work.File("Gone\\Inner").c_str(), nullptr);
+        work.Write("Gone\\Inner\\old.txt", "a file in a folder the run removes");
     }
 
     // What a run does to it through the program's own writers.
@@ -124,6 +128,10 @@ protected:
         WriteFile(work.File("NewDir\\Deeper\\made.txt"), "made by the run");
         ASSERT_TRUE(CopyFileWhole(work.File("source.txt").c_str(), work.File("replaced.txt").c_str()));
         ASSERT_EQ(0, KillFile(work.File("deleted.txt").c_str()));
+        // A folder and what is in it, removed as a removal removes them: its files, then it.
+        ASSERT_EQ(0, KillFile(work.File("Gone\\Inner\\old.txt").c_str()));
+        ASSERT_TRUE(JournalRemoveDirectory(work.File("Gone\\Inner").c_str()));
+        ASSERT_TRUE(JournalRemoveDirectory(work.File("Gone").c_str()));
     }
 
     zevtest::TestMedium medium;
@@ -205,6 +213,8 @@ TEST_F(JournalRun, TheCommitKeepsTheChangesAndLeavesNoCopyAndNoJournal)
     for (const std::string& line : after) EXPECT_FALSE(Has(line, ".tmp ")) << line;
     EXPECT_THAT(after, ::testing::Contains("file replaced.txt 0 the new content from the medium, more than sixteen bytes"));
     EXPECT_THAT(after, ::testing::Not(::testing::Contains(::testing::HasSubstr("deleted.txt"))));
+    // The folder removed with its file went with the copy it held until the end.
+    EXPECT_THAT(after, ::testing::Not(::testing::Contains(::testing::HasSubstr("Gone"))));
     EXPECT_LT(after.size(), changed.size());
 }
 
@@ -271,6 +281,30 @@ TEST_F(JournalRun, AnAccessListTheKeyClassChangedComesBack)
     EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, locked.c_str(), 0, KEY_READ, &refused));
     // The scratch key goes at the end: the list that lets the test remove it.
     CRegKey(HKEY_LOCAL_MACHINE, locked.c_str(), KEY_ALL_ACCESS);
+}
+
+// A file in use on the Windows 95 family is replaced at the restart through the [Rename] section
+// of the restart rename file: the undo gives the file back as it was (and removes the temporary
+// file), so the restart replaces nothing.
+TEST_F(JournalRun, ARestartReplacementOfTheWindows95FamilyIsTakenBack)
+{
+    SetOsId(Win98);
+    medium.Dir().Write("zevcapi.ini", "the medium's settings, more than sixteen bytes");
+    zevtest::WriteFile(WindowsDir() + "\\zevcapi.ini", "the installed settings");
+    zevtest::WriteFile(WindowsDir() + "\\wininit.ini", "[Rename]\r\nNUL=C:\\OLD.TMP\r\n");
+    std::vector<std::string> before = Machine();
+    CObjEntry entry;
+    CopyText(entry.section, sizeof entry.section, "Win");
+    CopyText(entry.sourceName, sizeof entry.sourceName, "zevcapi.ini");
+    CopyText(entry.targetName, sizeof entry.targetName, "zevcapi.ini");
+    JournalBeginRun(WindowsDir().c_str(), Win98);
+    ASSERT_EQ(CopyDone, CopyFileEx(nullptr, &entry, true));
+    ASSERT_TRUE(Has(ReadFile(WindowsDir() + "\\wininit.ini"), "ZEV")) << ReadFile(WindowsDir() + "\\wininit.ini");
+    ASSERT_TRUE(JournalCloseForUndo());
+    UndoOutcome outcome = UndoJournal(JournalPath().c_str());
+    EXPECT_TRUE(outcome.Complete()) << ::testing::PrintToString(outcome.notUndone);
+    EXPECT_EQ(before, Machine());
+    SetOsId(WinNT40);
 }
 
 TEST_F(JournalRun, WithoutARunNothingIsJournalledAndFilesGoAtOnce)
