@@ -266,6 +266,8 @@ TEST_F(JournalRun, AnAccessListTheKeyClassChangedComesBack)
     }
     std::string before = AccessList(locked);
     ASSERT_FALSE(before.empty());
+    // The key class repairs the lists of the product's own keys only: the scratch key is one here.
+    SetOwnKeyTest([](HKEY, const char*) { return true; });
     JournalBeginRun(WindowsDir().c_str(), WinNT40);
     {
         CRegKey opened(HKEY_LOCAL_MACHINE, locked.c_str(), KEY_ALL_ACCESS);
@@ -281,6 +283,7 @@ TEST_F(JournalRun, AnAccessListTheKeyClassChangedComesBack)
     EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, locked.c_str(), 0, KEY_READ, &refused));
     // The scratch key goes at the end: the list that lets the test remove it.
     CRegKey(HKEY_LOCAL_MACHINE, locked.c_str(), KEY_ALL_ACCESS);
+    SetOwnKeyTest(nullptr);
 }
 
 // A file in use on the Windows 95 family is replaced at the restart through the [Rename] section
