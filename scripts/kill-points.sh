@@ -13,7 +13,8 @@ ZEV_BUILD_DIR=$build "$root/scripts/build.sh" >/dev/null
 cd "$build"
 started=$(date +%s)
 set +e
-ZEV_KILL_POINTS_STEP=1 ctest -R "${1:-^KillPoints\.}" -j"$(nproc)" --timeout 7200 --output-on-failure | grep -v '^$'
+ZEV_KILL_POINTS_STEP=1 ctest -R "${1:-^KillPoints\.}" -j"$(nproc)" --timeout 7200 --output-on-failure \
+  --resource-spec-file "$root/tests/display-resources.json" | grep -v '^$'
 status=${PIPESTATUS[0]}
 set -e
 echo
