@@ -130,20 +130,32 @@ bool OpenFile()
     return WriteLine(FormatJournalRecord(header));
 }
 
+// The records that name a file or directory, which are written as the system names them.
+bool IsFileKind(JournalKind kind)
+{
+    switch (kind) {
+    case JournalKind::Place:
+    case JournalKind::Dir:
+    case JournalKind::DirGone:
+    case JournalKind::New:
+    case JournalKind::Temp:
+    case JournalKind::Kept:
+    case JournalKind::Attributes:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Writes the record as the next line. A change counts; the place and the end do not.
 bool Append(JournalRecord record)
 {
     if (!g_Run.active) return true;
     if (g_Run.failed) return false;
     bool change = record.kind != JournalKind::Place && record.kind != JournalKind::Commit;
-    switch (record.kind) {
-    case JournalKind::Place: case JournalKind::Dir: case JournalKind::DirGone: case JournalKind::New: case JournalKind::Temp:
-    case JournalKind::Kept: case JournalKind::Attributes:
+    if (IsFileKind(record.kind)) {
         record.path = Canonical(record.path);
         if (record.kind == JournalKind::Kept) record.second = Canonical(record.second);
-        break;
-    default:
-        break;
     }
     KillWhenAsked();
     if (!OpenFile()) return false;

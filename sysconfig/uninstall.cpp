@@ -244,12 +244,12 @@ bool WriteCleanUpList(const char* listDir, const char* firstLine, const char* co
         }
     }
     DebugLog().PrintLine("%s", path);
-    StreamHandle file(fopen(path, "wb"));
+    StreamHandle file(JournalBeforeWrite(path) ? fopen(path, "wb") : nullptr);
     if (!file) return false;
     bool written = WriteListLine(file.Get(), firstLine);
     for (int i = 0; written && i < count; ++i) written = WriteListLine(file.Get(), files[i]);
     if (!CloseWrittenFile(file.Release()) || !written) {
-        DeleteFileA(path);
+        JournalDeleteFile(path);
         return false;
     }
     return true;
