@@ -105,6 +105,8 @@ MachineSnapshot TakeMachineSnapshot(const std::vector<std::string>& extraDrives)
     MachineSnapshot snapshot;
     AddRegistry(&snapshot, HKEY_LOCAL_MACHINE, "HKLM", "SOFTWARE");
     AddRegistry(&snapshot, HKEY_LOCAL_MACHINE, "HKLM", "SYSTEM\\CurrentControlSet");
+    // The hardware tree of the Windows 95 family, where the removal deletes the card's device key.
+    AddRegistry(&snapshot, HKEY_LOCAL_MACHINE, "HKLM", "Enum");
     AddRegistry(&snapshot, HKEY_CURRENT_USER, "HKCU", "Software");
     AddFiles(&snapshot, "C:");
     for (const std::string& drive : extraDrives) AddFiles(&snapshot, drive);
