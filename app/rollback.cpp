@@ -13,11 +13,11 @@
 
 namespace {
 
-const int kMsgRunUndone = 1070;
-const int kMsgRunUndoIncomplete = 1071;
-const int kMsgKilledRunUndone = 1072;
-const int kMsgKilledRunUndoIncomplete = 1073;
-const int kMsgJournalDamaged = 1074;
+const int kMsgRunUndone = 1080;
+const int kMsgRunUndoIncomplete = 1081;
+const int kMsgKilledRunUndone = 1082;
+const int kMsgKilledRunUndoIncomplete = 1083;
+const int kMsgJournalDamaged = 1084;
 const size_t kShownLeftovers = 8;  // what is left, listed in the message; the log has them all
 
 unsigned g_StartUpChanges = 0;

@@ -123,6 +123,13 @@ bool IsFollowed(const JournalRecord& record, const Places& places)
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// A file (not a directory) is at path.
+bool IsFileAt(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 std::string SystemError(DWORD error)
 {
     char text[64];
@@ -133,7 +140,9 @@ std::string SystemError(DWORD error)
 // Removes a file now, or (a file in use on Windows NT) at the restart, which is not the whole undo.
 bool RemoveFileNow(const std::string& path, std::string* why)
 {
-    if (!Exists(path)) return true;
+    // A directory under the file's name is not the run's file: the write was refused by it, and
+    // it was there before the run.
+    if (!IsFileAt(path)) return true;
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (DeleteFileA(path.c_str())) return true;
     DWORD error = GetLastError();

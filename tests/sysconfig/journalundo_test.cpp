@@ -234,6 +234,24 @@ TEST_F(JournalRun, AnUndoThatWasInterruptedIsDoneAgainToTheSameEnd)
     EXPECT_EQ(before, Machine());
 }
 
+// A folder that stands under the name of a file the run was about to write (a shortcut whose
+// place a folder takes): the write is refused, and the undo leaves the folder, which was there
+// before the run, as it is, instead of reporting it as a file it could not remove.
+TEST_F(JournalRun, AFolderUnderTheNameOfAFileTheRunWroteIsNotTheRunsFile)
+{
+    ASSERT_TRUE(CreateDirectoryA(work.File("blocked.lnk").c_str(), nullptr));
+    std::vector<std::string> before = Machine();
+    JournalBeginRun(WindowsDir().c_str(), WinNT40);
+    ASSERT_TRUE(JournalBeforeWrite(work.File("blocked.lnk").c_str()));
+    EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFileA(work.File("blocked.lnk").c_str(), GENERIC_WRITE, 0, nullptr,
+                                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(JournalCloseForUndo());
+    UndoOutcome outcome = UndoJournal(JournalPath().c_str());
+    EXPECT_TRUE(outcome.Complete()) << ::testing::PrintToString(outcome.notUndone);
+    EXPECT_EQ(before, Machine());
+    RemoveDirectoryA(work.File("blocked.lnk").c_str());
+}
+
 // The access list of a key, as the system gives it.
 std::string AccessList(const std::string& path)
 {

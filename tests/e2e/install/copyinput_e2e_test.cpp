@@ -198,7 +198,7 @@ TEST(CopyInput, EscapeAnsweredYesEndsAfterTheFileBeingCopied)
     EXPECT_LT(escape.questionAfter, 500u);
     ASSERT_EQ(2u, run.boxes.size()) << run.log;
     EXPECT_EQ(scenario.Message(500), run.boxes[0]);
-    EXPECT_EQ(0u, run.boxes[1].find(scenario.Message(1070).substr(0, scenario.Message(1070).find("%d"))));
+    EXPECT_EQ(0u, run.boxes[1].find(scenario.Message(1080).substr(0, scenario.Message(1080).find("%d"))));
     EXPECT_NE(std::string::npos, run.log.find("InstallDlgSequence=2")) << run.log;
     // Each file the copy step copied is in the log; none came after the question.
     int copied = 0;

@@ -262,7 +262,7 @@ TEST(Failures, AConfigurationWriteThatStopsNamesTheKeyAndIsUndone)
     EXPECT_FALSE(Has(run.log, "Meldung 1055")) << "told twice";
     EXPECT_TRUE(Has(run.log, "InstallDlgSequence=2")) << run.log;
     EXPECT_FALSE(Has(run.log, "CreateServiceEntries()")) << run.log;
-    EXPECT_TRUE(Has(run.log, "Antwort Meldung 1070: OK '")) << run.log;
+    EXPECT_TRUE(Has(run.log, "Antwort Meldung 1080: OK '")) << run.log;
     EXPECT_TRUE(Has(run.log, "R\xfc" "ckg\xe4ngig: Wert 'HKLM\\SOFTWARE\\ZEV\\ISDN\\1\\1','Protocol' wiederhergestellt"))
         << run.log;
     EXPECT_EQ(std::vector<std::string>(), Changes(before, MachineState()));

@@ -48,7 +48,7 @@ void ExpectUndoneMessage(const Scenario& scenario, const SetupRun& run, const st
     ASSERT_NE(std::string::npos, at) << run.log;
     size_t start = run.log.rfind(mark, at) + mark.size();
     std::string number = run.log.substr(start, at - start);
-    std::string text = scenario.Message(1070);
+    std::string text = scenario.Message(1080);
     size_t placeholder = text.find("%d");
     ASSERT_NE(std::string::npos, placeholder);
     EXPECT_EQ(text.substr(0, placeholder) + number + text.substr(placeholder + 2), shown);
@@ -56,10 +56,10 @@ void ExpectUndoneMessage(const Scenario& scenario, const SetupRun& run, const st
 }
 
 SetupRun RunIntoTheFault(Scenario& scenario, const MachineSnapshot& before, const std::string& faultText,
-                         const std::vector<std::string>& extraDrives)
+                         const std::vector<std::string>& extraDrives, int faultAnswer)
 {
     ScriptSecondController(scenario);
-    scenario.Answer(IDOK);  // the fault's message
+    scenario.Answer(faultAnswer);  // the fault's message
     scenario.Answer(IDOK);  // the changes undone
     SetupRun run = scenario.Run("-Log");
     EXPECT_FALSE(run.timedOut);

@@ -15,11 +15,12 @@ namespace zevtest {
 void InstallTheDemoController(Scenario& scenario, const std::string& installDir);
 // The pages of a second controller, up to the copy (the install directory stays the first's).
 void ScriptSecondController(Scenario& scenario);
-// Checks that shown is message 1070 with the number of changes that the log counted.
+// Checks that shown is message 1080 with the number of changes that the log counted.
 void ExpectUndoneMessage(const Scenario& scenario, const SetupRun& run, const std::string& shown);
-// The second installation, which the fault ends with the first box's text faultText; the machine
-// (and the extra drives' files) afterwards as before.
+// The second installation, which the fault ends with the first box's text faultText (answered
+// with faultAnswer: OK, or No to a question); the machine (and the extra drives' files)
+// afterwards as before.
 SetupRun RunIntoTheFault(Scenario& scenario, const MachineSnapshot& before, const std::string& faultText,
-                         const std::vector<std::string>& extraDrives = {});
+                         const std::vector<std::string>& extraDrives = {}, int faultAnswer = 1 /* IDOK */);
 
 }  // namespace zevtest

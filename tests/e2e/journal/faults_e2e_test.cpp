@@ -14,6 +14,7 @@
 #include "faultrun.h"
 #include "infra/journal.h"
 #include "machine.h"
+#include "programgroup.h"
 #include "scenario.h"
 #include "support/standinservices.h"
 #include "support/testmedium.h"
@@ -146,6 +147,31 @@ TEST_F(Fault, CancelAnsweredYesInTheMiddleOfTheCopyUndoesTheCopy)
         << run.log;
     std::string difference = zevtest::MachineDifference(before, zevtest::TakeMachineSnapshot());
     EXPECT_TRUE(difference.empty()) << "the machine after the run:\n" << difference << run.log;
+}
+
+// One shortcut of the installed group cannot be written again (a folder stands under its link
+// file's name): setup asks whether to go on without it (message 1057), and the user says No. The
+// run ends after its copy and after the group's other links were written anew: the copied files,
+// the replaced CAPI library and the links all come back as they were.
+TEST_F(Fault, NoToGoingOnWithoutAShortcutUndoesTheCopyAndTheGroup)
+{
+    const std::string group = zevtest::ProgramsFolder(true) + "\\ZEV ISDN";
+    std::vector<std::string> links = zevtest::FilesIn(group);
+    ASSERT_GE(links.size(), 2u);
+    // One link blocked; the others are written anew all the same before the question.
+    const std::string blocked = links.back();
+    ASSERT_EQ(".lnk", blocked.substr(blocked.size() - 4));
+    ASSERT_TRUE(DeleteFileA((group + "\\" + blocked).c_str()));
+    ASSERT_TRUE(CreateDirectoryA((group + "\\" + blocked).c_str(), nullptr));
+    std::string question = scenario.Message(1057);
+    question.replace(question.find("%s"), 2, "ZEV ISDN");
+    question.replace(question.find("%s"), 2, blocked.substr(0, blocked.size() - 4));
+    zevtest::MachineSnapshot before = zevtest::TakeMachineSnapshot();
+    SetupRun run = zevtest::RunIntoTheFault(scenario, before, question, {}, IDNO);
+    EXPECT_TRUE(Has(run.log, "AddProgramGroups: abgebrochen")) << run.log;
+    EXPECT_TRUE(Has(run.log, "R\xfc" "ckg\xe4ngig: Datei '" + group + "\\" + links.front() + "' wiederhergestellt"))
+        << run.log;
+    RemoveDirectoryA((group + "\\" + blocked).c_str());
 }
 
 // The load service's key refused to everybody (an owner outside this process's token and an

@@ -71,7 +71,7 @@ public:
         SetupRun run = m_Scenario.Run("-Answer " + m_Recover);
         EXPECT_EQ(static_cast<DWORD>(kExitCancelled), run.exitCode) << "point " << point << "\n" << run.log;
         EXPECT_TRUE(Has(run.log, "Journal eines unterbrochenen Laufs gefunden")) << "point " << point << "\n" << run.log;
-        EXPECT_TRUE(Has(run.log, "Antwort Meldung 1072: OK '" + m_Scenario.Message(1072).substr(0, 30)))
+        EXPECT_TRUE(Has(run.log, "Antwort Meldung 1082: OK '" + m_Scenario.Message(1082).substr(0, 30)))
             << "point " << point << "\n" << run.log;
         EXPECT_FALSE(Has(run.log, "Nicht r\xfc" "ckg\xe4ngig")) << "point " << point << "\n" << run.log;
         EXPECT_FALSE(zevtest::PathExists(Scenario::WindowsDir() + "\\" + kJournalFileName));

@@ -86,9 +86,9 @@ TEST(StartUpRecovery, ADamagedJournalIsToldKeptAndFollowedOnlyWhereItCanBe)
     SetupRun run = scenario.Run("-Log");
     ASSERT_FALSE(run.timedOut);
     ASSERT_GE(run.boxes.size(), 1u) << run.log;
-    // Message 1073 with the list of what is left: the journal, damaged and kept.
-    std::string text = scenario.Message(1073);
-    std::string item = scenario.Message(1074);
+    // Message 1083 with the list of what is left: the journal, damaged and kept.
+    std::string text = scenario.Message(1083);
+    std::string item = scenario.Message(1084);
     std::string kept = Scenario::WindowsDir() + "\\zevsetup.bad";
     EXPECT_EQ(text.substr(0, text.find("%s")) + item.substr(0, item.find("%s")) + kept + item.substr(item.find("%s") + 2),
               run.boxes[0]);

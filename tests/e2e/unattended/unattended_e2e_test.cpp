@@ -302,7 +302,7 @@ TEST(UnattendedE2e, AQuestionTheFileDoesNotAnswerTakesNoAndEndsTheRun)
     EXPECT_TRUE(Has(run.log, "Antwort Frage 1057: nicht in der Datei, sichere Antwort No")) << run.log;
     EXPECT_TRUE(Has(run.log, "AddProgramGroups: abgebrochen")) << run.log;
     // The No ended the run after the copy: what it had copied is undone.
-    EXPECT_TRUE(Has(run.log, "Antwort Meldung 1070: OK '")) << run.log;
+    EXPECT_TRUE(Has(run.log, "Antwort Meldung 1080: OK '")) << run.log;
     EXPECT_FALSE(zevtest::PathExists(kInstallDir));
     zevtest::RemoveTree(std::string(kInstallDir) + "\\");
 }
@@ -318,7 +318,7 @@ TEST(UnattendedE2e, AClosingActionThatFailsEndsWithItsCode)
     WriteAnswers(WalkFile("copyfails"), std::string("[Page 103]\nEdit2000=") + kInstallDir + "\n");
     SetupRun run = RunAnswered(scenario, "-Answer " + WalkFile("copyfails"));
     EXPECT_EQ(static_cast<DWORD>(kExitUndone), run.exitCode) << run.log;
-    EXPECT_TRUE(Has(run.log, "Antwort Meldung 1070: OK '")) << run.log;
+    EXPECT_TRUE(Has(run.log, "Antwort Meldung 1080: OK '")) << run.log;
     EXPECT_FALSE(zevtest::PathExists(kInstallDir));
     EXPECT_TRUE(Has(run.log, "Antwort Seite 113 (Copy): nicht in der Datei, Vorgaben und Next")) << run.log;
     EXPECT_TRUE(Has(run.log, "Antwort Meldung 1024: OK '" + scenario.Message(1024).substr(0, 20))) << run.log;
