@@ -450,7 +450,12 @@ bool CheckEarlierInstallations(HWND mainWindow)
 {
     if (!CheckForOldVersions()) {
         ShowWarning(mainWindow, 1014);
-        if (AskYesNo(mainWindow, 1016) == IDYES) RemoveOldInstallation();
+        if (AskYesNo(mainWindow, 1016) == IDYES) {
+            RemoveOldInstallation();
+            // The removal of the older software is what the user asked for: it stays, although
+            // the run ends here.
+            JournalCommit();
+        }
         return false;
     }
     if (CheckDriver()) return true;
@@ -551,6 +556,8 @@ int RunSetup(HINSTANCE instance, const char* systemCommandLine)
     bool answering = IsAnswering();
     HWND main = answering ? nullptr : CreateMainWindow("", "", instance);
     if (!InfoOpen(main, commandLine)) {
+        // A start that was refused changed nothing but what start-up cleans up: undone silently.
+        MarkStartUpChanges();
         EndRunChanges(main, false);
         int code = answering ? UnattendedExitCode(false, 0) : -1;
         StopUnattendedRun();

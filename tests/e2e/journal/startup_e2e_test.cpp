@@ -14,6 +14,7 @@
 #include "infra/journal.h"
 #include "infra/journalformat.h"
 #include "scenario.h"
+#include "support/regscratch.h"
 #include "support/testutil.h"
 #include "windowdriver.h"
 
@@ -52,6 +53,28 @@ TEST(StartUpCleanUp, TheOldCapiLibrariesComeBackWhenTheRunEndsBeforeItInstalls)
     for (const char* name : kOldLibraries) EXPECT_FALSE(zevtest::PathExists(OldLibrary(name))) << name;
     EXPECT_FALSE(zevtest::PathExists(Journal()));
     zevtest::RemoveTree("C:\\zevtest\\e2e-startup\\");
+}
+
+// A start refused after start-up's clean-up (a passive controller's driver is installed, which
+// the medium's active controller cannot join: message 1017): the old libraries come back, and
+// the refusal is the only message.
+TEST(StartUpCleanUp, TheOldCapiLibrariesComeBackWithoutAWordWhenTheStartIsRefused)
+{
+    const std::string service = "SYSTEM\\CurrentControlSet\\Services\\e5base";
+    ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, service));
+    Scenario scenario("nt40");
+    for (const char* name : kOldLibraries) zevtest::WriteFile(OldLibrary(name), std::string("an old ") + name + " of another CAPI");
+    scenario.Answer(IDOK);
+    SetupRun run = scenario.Run("-Log");
+    zevtest::DeleteRegistryTree(HKEY_LOCAL_MACHINE, service);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(std::vector<std::string>{scenario.Message(1017)}, run.boxes);
+    EXPECT_TRUE(Has(run.log, "KillFile: " + OldLibrary("CAPI.DLL"))) << run.log;
+    for (const char* name : kOldLibraries) {
+        EXPECT_EQ(std::string("an old ") + name + " of another CAPI", zevtest::ReadFile(OldLibrary(name))) << name;
+        DeleteFileA(OldLibrary(name).c_str());
+    }
+    EXPECT_FALSE(zevtest::PathExists(Journal()));
 }
 
 JournalRecord Record(JournalKind kind, unsigned number, const std::string& path)
