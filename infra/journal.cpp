@@ -263,9 +263,9 @@ bool RemoveFile(const char* path)
 }
 
 // Replaces target with temporary where both are the run's own or no run is journalled.
-bool ReplaceDirectly(const char* temporary, const char* target)
+bool ReplaceDirectly(const char* temporary, const char* target, bool targetThere)
 {
-    if (!FileIsThere(target)) return MoveFileA(temporary, target) != FALSE;
+    if (!targetThere) return MoveFileA(temporary, target) != FALSE;
     // A read-only file refuses to be replaced; it is replaced all the same.
     SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
     if (!IsWin9x()) return MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING) != FALSE;
@@ -647,10 +647,11 @@ bool JournalMakeTemporaryFile(const char* directory, const char* prefix, char* p
     return false;
 }
 
-bool JournalPutInPlace(const char* temporary, const char* target)
+bool JournalPutInPlace(const char* temporary, const char* target, JournalTargetState known)
 {
-    if (!g_Run.active || IsTouched(target)) return ReplaceDirectly(temporary, target);
-    if (!FileIsThere(target)) {
+    bool there = known == kTargetUnknown ? FileIsThere(target) : known == kTargetThere;
+    if (!g_Run.active || IsTouched(target)) return ReplaceDirectly(temporary, target, there);
+    if (!there) {
         if (!RecordNewFile(target)) {
             SetLastError(ERROR_WRITE_FAULT);
             return false;

@@ -106,6 +106,9 @@ bool JournalMakeTemporaryFile(const char* directory, const char* prefix, char* p
 // was there before the run is moved aside (kept) until the run ends; otherwise it is replaced
 // (MoveFileEx with replace on Windows NT; delete, then MoveFile, on the Windows 95 family).
 // False with the system's error when target is in use or the move fails; target is then as it was.
-bool JournalPutInPlace(const char* temporary, const char* target);
+// known: what the caller's own existence test found of target (the test is then not repeated:
+// under Wine each look for a name that is not there reads the whole directory).
+enum JournalTargetState { kTargetUnknown, kTargetThere, kTargetMissing };
+bool JournalPutInPlace(const char* temporary, const char* target, JournalTargetState known = kTargetUnknown);
 // A free name for a file in directory, as the temporary files are named (nothing is made).
 bool JournalFreeFileName(const char* directory, const char* prefix, char* path);
