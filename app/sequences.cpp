@@ -21,6 +21,7 @@
 #include "sysconfig/deinstall.h"
 #include "sysconfig/groups.h"
 #include "sysconfig/regwrite.h"
+#include "sysconfig/removal.h"
 #include "sysconfig/services.h"
 
 namespace {
@@ -97,6 +98,9 @@ bool MakeInstallDirectory(HWND parent, const char* path)
 {
     if (DirectoryExists(path)) return true;
     DebugLog().PrintLine("Create : %s", path);
+    // The parents made here go again with the last controller: they are noted now and recorded
+    // with the configuration.
+    NoteCreatedParents(path);
     if (CreateDirectoryPath(path)) return true;
     DWORD error = GetLastError();
     char reason[256];
@@ -112,6 +116,8 @@ int InstallTheFiles(HWND parent, CControllerInfo& info)
 {
     StopLoadService(parent);
     if (!MakeInstallDirectory(parent, info.szInstallPath)) return NavCancel;
+    // The backups keep the files as they were before the first installation.
+    SetBackupsMade(!IsSoftwareInstalled());
     // Anything but "all copied" ends the sequence: a cancel, a copy error (both reported), and
     // a copy dialog that could not be created (-1), which copied nothing.
     int copied = InstallFiles(parent);
@@ -202,6 +208,7 @@ int InstallDlgSequence(HWND parent, HWND /*capiLogo*/, HWND /*busLogo*/)
                 return NavCancel;
             }
             if (!WriteBackCtrlInfo(parent)) return NavCancel;
+            if (CurrentProgramMode() == InstallMode) RecordCreatedParents();
             if (ShowControllerInfo(parent) != NavBack) return code;
             level = LevelController;  // entered with the code held here
             continue;

@@ -29,6 +29,7 @@
 #include "registry/regaccess.h"
 #include "sysconfig/deinstall.h"
 #include "sysconfig/regwrite.h"
+#include "sysconfig/removal.h"
 #include "sysconfig/services.h"
 #include "sysconfig/uninstall.h"
 
@@ -196,14 +197,14 @@ int RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo)
                     WriteUninstallList(false);
                     WbCorrectSomeEntries();
                     bool passiveProtocolChange = info->ChangedProtocol && IsPassiveType(info->CardType);
-                    StartClearDex(passiveProtocolChange ? ClearAfterChange : ClearAfterInstall, true);
+                    StartClearDex(passiveProtocolChange ? ClearAfterChange : ClearAfterInstall, true, main);
                 }
             } else if (IsWinNT() && GetTypeBusClass(info->CardType) == BusIsaPnP) {
                 CopyInfFile();
                 if (!IsBlank(info->szUninstDir) && !info->FindFirstNewCtrl(&newIndex)) {
                     WriteUninstallList(false);
                     WbCorrectSomeEntries();
-                    StartClearDex(ClearAfterInstall, true);
+                    StartClearDex(ClearAfterInstall, true, main);
                 }
             }
             return result;
@@ -224,14 +225,11 @@ int RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo)
         } else {
             WriteUninstallList(false);
             UpdateSetupMarkers(TRUE);
-            StartClearDex(ClearAfterChange, true);
+            StartClearDex(ClearAfterChange, true, main);
         }
     } else {
         DebugLog().PrintLine("kein Controller mehr");
-        DeleteServices();
-        DeleteSetupKey();
-        WriteUninstallList(true);
-        StartClearDex(ClearAll, false);
+        RemoveInstalledSoftware(main);
     }
     return result;
 }
@@ -592,7 +590,8 @@ int RunSetup(HINSTANCE instance, const char* systemCommandLine)
     if (busLogo) DestroyWindow(busLogo);
     if (capiLogo) DestroyWindow(capiLogo);
     if (main) DestroyWindow(main);
-    ReleaseSemaphoreHandle(semaphore);
     InfoClose();
+    // Last: the clean-up program waits for the semaphore to go before it deletes this program.
+    ReleaseSemaphoreHandle(semaphore);
     return code;
 }

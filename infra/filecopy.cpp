@@ -172,30 +172,26 @@ bool TargetDirectoryOf(const CObjEntry* entry, char* directory)
     return true;
 }
 
-// The backup path of target: up to the last "." of the file name, then ".zev". False when the
-// name has no "." (a dot of a directory does not count: the backup would land outside the
-// directory) or the result does not fit.
-bool BackupPathOf(const char* target, char* backup, size_t size)
-{
-    const char* nameStart = FindLastBackslash(target);
-    nameStart = nameStart ? nameStart + 1 : target;
-    const char* dot = strrchr(nameStart, '.');
-    if (!dot) return false;
-    size_t stem = static_cast<size_t>(dot - target);
-    if (stem + sizeof kBackupExtension > size) return false;
-    memcpy(backup, target, stem);
-    memcpy(backup + stem, kBackupExtension, sizeof kBackupExtension);
-    return true;
-}
+// Whether this copy makes the backups its entries ask for (a first installation).
+bool g_BackupsMade = true;
 
-// Copies target to its backup, replacing an older (possibly read-only) backup. True when there
-// is nothing to back up or the backup is made.
+// Copies target to its backup. A backup that is there already is kept: it holds the file as it
+// was before the first installation, which the removal puts back; the file in place now may be
+// the product's own copy. True when there is nothing to back up, the backup is kept or made.
 bool MakeBackup(const char* target)
 {
     char backup[MAX_PATH];
     if (!BackupPathOf(target, backup, sizeof backup)) return true;
+    DWORD attributes = GetFileAttributesA(backup);
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        DebugLog().PrintLine("Backup '%s' kept", backup);
+        return true;
+    }
+    if (!g_BackupsMade) {
+        DebugLog().PrintLine("Backup '%s': not made by a later installation", backup);
+        return true;
+    }
     if (!JournalBeforeWrite(backup)) return false;
-    SetFileAttributesA(backup, FILE_ATTRIBUTE_ARCHIVE);
     if (CopyFileA(target, backup, FALSE)) return true;
     DebugLog().PrintLine("Backup '%s' failed, error %lu", backup, GetLastError());
     return false;
@@ -344,6 +340,21 @@ int ExpandOpenFiles(HANDLE source, HANDLE destination)
 }
 
 }  // namespace
+
+bool BackupPathOf(const char* target, char* backup, size_t size)
+{
+    const char* nameStart = FindLastBackslash(target);
+    nameStart = nameStart ? nameStart + 1 : target;
+    const char* dot = strrchr(nameStart, '.');
+    if (!dot) return false;
+    size_t stem = static_cast<size_t>(dot - target);
+    if (stem + sizeof kBackupExtension > size) return false;
+    memcpy(backup, target, stem);
+    memcpy(backup + stem, kBackupExtension, sizeof kBackupExtension);
+    return true;
+}
+
+void SetBackupsMade(bool made) { g_BackupsMade = made; }
 
 int CopyFileEx(HWND dialog, const CObjEntry* entry, bool viaTemporary)
 {

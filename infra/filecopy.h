@@ -39,6 +39,15 @@ enum CopyResult {
 // Sends WM_COPY_STATUS to dialog (when not null) before the copy. One of CopyResult.
 int CopyFileEx(HWND dialog, const CObjEntry* entry, bool viaTemporary);
 
+// The backup of a file that an entry with the backup flag replaces: the path up to the last "."
+// of the file name, then ".zev". False when the name has no "." (a dot of a directory does not
+// count: the backup would land outside the directory) or the result does not fit into size.
+bool BackupPathOf(const char* target, char* backup, size_t size);
+// Whether the copies make backups (default: they do). The backup keeps the file as it was before
+// the product's first installation; a later installation (another controller, a reinstall) finds
+// the product's own copy in place and makes none. A backup that exists is never replaced.
+void SetBackupsMade(bool made);
+
 // Expands source (SZDD) into destination; an uncompressed source is copied unchanged. The
 // expansion goes into a temporary file beside destination, which replaces destination only when
 // whole: on failure destination is as it was, and g_LastFileError is 1026, or 5554 when the

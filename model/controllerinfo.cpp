@@ -19,6 +19,7 @@
 #include "registry/regaccess.h"
 #include "registry/regkey.h"
 #include "sysconfig/deinstall.h"
+#include "sysconfig/removal.h"
 #include "sysconfig/uninstall.h"
 
 CControllerInfo* g_ControllerList = nullptr;
@@ -456,12 +457,7 @@ BOOL CControllerInfo::ReportError(HWND parent, BOOL questionStyle, BOOL always)
         if (ask(id) == IDYES) StartSystemProgram(5514);
         return FALSE;
     case 1019:
-        if (AskPrefixed(parent, id, nullptr, TRUE) == IDOK) {
-            DeleteServices();
-            DeleteSetupKey();
-            WriteUninstallList(true);
-            StartClearDex(ClearAll, false);
-        }
+        if (AskPrefixed(parent, id, nullptr, TRUE) == IDOK) RemoveInstalledSoftware(parent);
         return FALSE;
     case 1021:
         return FALSE;

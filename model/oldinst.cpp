@@ -17,7 +17,7 @@
 #include "model/ctrltypes.h"
 #include "registry/regaccess.h"
 #include "sysconfig/deinstall.h"
-#include "sysconfig/uninstall.h"
+#include "sysconfig/removal.h"
 
 namespace {
 
@@ -176,18 +176,15 @@ void RemoveOldInstallation()
     if (!info) return;
     char name[64] = "", driver[261] = "", iniFile[261], pcCardKey[256];
     if (OldDriverOf(*info, name, sizeof name, driver, sizeof driver)) {
-        KillFile(driver);
+        // A driver in use now goes at the next start of Windows: the clean-up program deletes
+        // nothing in the system directory.
+        if (KillFile(driver) != 0 && FileExists(driver, nullptr) && !DeleteFileAtRestart(driver))
+            DebugLog().PrintLine("Alter Treiber bleibt: '%s'", driver);
         if (JoinPath(GetWindowsDir(), GetStringByID(5534), iniFile, sizeof iniFile) &&
             !DisableIniSetting(iniFile, "device", name))
             DebugLog().PrintLine("Alter Treiber bleibt eingetragen: '%s'", name);
     }
     if (OldPcCardKey(pcCardKey, sizeof pcCardKey) && RegKeyExists(pcCardKey)) RegRemoveAllKeys(pcCardKey);
-    // What is left of the old driver is deleted by the clean-up program when the setup has ended
-    // (a file in use now); it works from the Windows directory, which always exists.
-    const char* files[] = {driver};
-    if (!WriteCleanUpList(GetWindowsDir(), GetSystemDir(), files, driver[0] ? 1 : 0))
-        DebugLog().PrintLine("_ZEVDEL.TXT nicht geschrieben");
-    StartClearDex(ClearOldInstallation, false);
 }
 
 bool CheckDriver()

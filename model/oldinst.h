@@ -8,8 +8,8 @@ bool CheckForOldVersions();
 // generation left on the Windows 95 family is taken away, so that the next start finds none: its
 // virtual device driver (the type's base name with ".386") in the system directory, the line of
 // system.ini that loads it (made a comment), and the class key of the old PC Card driver. The
-// driver file, if it cannot be deleted now, goes into the clean-up program's list, which then
-// deletes it once the setup has ended (run kind 3, from the Windows directory).
+// driver file, if it cannot be deleted now, goes at the next start of Windows (the clean-up
+// program deletes nothing in the system directory).
 void RemoveOldInstallation();
 // False on Windows NT when the drivers of the other controller class (passive vs. active) are
 // installed.

@@ -259,7 +259,9 @@ BOOL RegRemoveAllKeys(const char* path)
 BOOL RegRenameSubkey(const char* path, const char* oldName, const char* newName)
 {
     if (!RegOpenWriteKey(path) || !g_WriteKey) return FALSE;
-    g_WriteKey->RenameKey(oldName, newName);
+    // A rename that did not happen (the new name exists already, the old key is missing or
+    // cannot be copied) is no success: the caller's numbering would be wrong.
+    bool renamed = g_WriteKey->RenameKey(oldName, newName) == 0;
     if (!IsBlank(oldName)) {
         // An old path too long for the buffer: drop everything below the parent rather than
         // compare against a cut path.
@@ -267,7 +269,7 @@ BOOL RegRenameSubkey(const char* path, const char* oldName, const char* newName)
         bool fits = strlen(path) + 1 + strlen(oldName) < sizeof oldPath;
         DropCachedKeysAtOrBelow(fits ? JoinPath(path, oldName, oldPath, sizeof oldPath) : path);
     }
-    return TRUE;
+    return renamed ? TRUE : FALSE;
 }
 
 BOOL RegInsertMultiStringItem(const char* path, const char* name, const char* anchor, const char* item)

@@ -40,8 +40,10 @@ BOOL RegRemoveValue(const char* path, const char* name);
 // without a backslash, with a blank part before or after the last one, or of 256 characters or more.
 // Cached keys at or below path are closed, so the next question opens them anew.
 BOOL RegRemoveAllKeys(const char* path);
-// Copies oldName below path to newName and removes the old tree (CRegKey::RenameKey); true for
-// any path that is not blank. Cached keys at or below the old tree are closed.
+// Copies oldName below path to newName and removes the old tree (CRegKey::RenameKey). True when
+// the key was renamed; false for a blank path and for a rename that the key class refused (a
+// blank name, a missing old key, a new name that exists already or lies inside the old key, a
+// copy that failed). Cached keys at or below the old tree are closed.
 BOOL RegRenameSubkey(const char* path, const char* oldName, const char* newName);
 BOOL RegInsertMultiStringItem(const char* path, const char* name, const char* anchor, const char* item);
 // Takes every entry equal to item (letter case ignored) out of the list; true when none is left

@@ -12,6 +12,16 @@ namespace {
 // reads the byte behind the data it is given, and texts stay terminated.
 BYTE* NewZeroBuffer(DWORD size) { return new (std::nothrow) BYTE[static_cast<size_t>(size) + 1](); }
 
+// How many zero bytes the list of size bytes lacks to be closed: an empty text behind its last
+// text (a single zero byte is the empty list).
+DWORD ClosingZerosMissing(const BYTE* list, DWORD size)
+{
+    if (size == 0) return 1;
+    if (list[size - 1] != 0) return 2;                  // its last text lacks its own zero
+    if (size == 1 || list[size - 2] == 0) return 0;     // closed already
+    return 1;
+}
+
 bool TextContains(const char* haystack, const char* text, bool caseSensitive)
 {
     return caseSensitive ? strstr(haystack, text) != nullptr : FindNoCase(haystack, text) != nullptr;
@@ -420,15 +430,18 @@ int CRegMultiSzValue::RemoveAt(DWORD offset)
     }
     DWORD removed = NextOffset(offset) - offset;
     DWORD rest = m_Size - offset - removed;
-    // Two more zero bytes keep the list closed even when its last text lost its own.
-    DWORD newSize = m_Size - removed + 2;
-    BYTE* list = NewZeroBuffer(newSize);
+    DWORD kept = m_Size - removed;
+    // The list stays closed even when its last text lost its own zero, and it does not grow:
+    // zero bytes are added only where the kept bytes do not already close it (a list that is
+    // taken out of and put back into gets back the very bytes it had).
+    BYTE* list = NewZeroBuffer(kept + 2);
     if (!list) {
         SetLastError(RegErr::MemLow);
         return m_Error;
     }
     if (offset) memcpy(list, m_Data, offset);
     if (rest) memcpy(list + offset, m_Data + offset + removed, rest);
+    DWORD newSize = kept + ClosingZerosMissing(list, kept);
     int result = Write(reinterpret_cast<const char*>(list), newSize);
     delete[] list;
     return result;

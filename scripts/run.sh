@@ -173,11 +173,19 @@ case $job in
   installed|look|uninstall)
     command=$(reg_value 'SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\ZEV ISDN' UninstallString)
     [ -n "$command" ] || refuse "no controller software is installed in $prefix (install it first: scripts/run.sh $version)"
-    exe=${command%%.exe*}.exe
+    # The program's path is quoted (it may hold blanks); an older installation wrote it bare.
+    if [ "${command:0:1}" = '"' ]; then
+      exe=${command#\"}
+      exe=${exe%%\"*}
+      arguments=${command#"\"$exe\""}
+    else
+      exe=${command%%.exe*}.exe
+      arguments=${command#"$exe"}
+    fi
     program=$(winepath -u "$exe" 2>/dev/null)
     [ -f "$program" ] || refuse "the registered setup $exe is not there"
     if [ $job = uninstall ]; then
-      read -r -a registered <<<"${command#"$exe"}"
+      read -r -a registered <<<"$arguments"
       switches=("${registered[@]}" "${switches[@]}")
     fi
     [ $job = look ] && ! has_switch -SetProt && switches=(-SetProt "${switches[@]}")

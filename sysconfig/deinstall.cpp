@@ -13,6 +13,7 @@
 #include "infra/fileutil.h"
 #include "infra/handle.h"
 #include "infra/msglookup.h"
+#include "infra/safeformat.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
@@ -269,26 +270,66 @@ void RenameHardwareDriverValue(CControllerInfo& info, int type, const char* from
     RegCreateValue(found, GetStringByID(2078), driverTo, 0);
 }
 
+// A rename of the renumbering that did not happen: the key below parent and its two names.
+struct FailedRename {
+    char parent[kKeyText] = "";
+    char from[kKeyText] = "";
+    char to[kKeyText] = "";
+};
+
+// Renames from to to below parent; on failure notes it in failed (when nothing failed before).
+// A key that is not there has nothing to move (its controller lost it before).
+bool RenameControllerKey(const char* parent, const char* from, const char* to, FailedRename* failed)
+{
+    if (RegRenameSubkey(parent, from, to)) return true;
+    char old[kKeyText];
+    if (JoinKeyParts(old, sizeof old, {parent, from}) && !RegKeyExists(old)) return true;
+    DebugLog().PrintLine("DeleteController: '%s' nicht in '%s' umbenannt (unter '%s')", from, to, parent);
+    if (IsBlank(failed->parent)) {
+        CopyText(failed->parent, sizeof failed->parent, parent);
+        CopyText(failed->from, sizeof failed->from, from);
+        CopyText(failed->to, sizeof failed->to, to);
+    }
+    return false;
+}
+
 // Gives the controllers behind the removed one the next lower numbers in the registry. Returns
-// the index of the last record that moves down (the removed one's when none follows).
-int RenumberControllerKeys(CControllerInfo& info)
+// the index of the last record that moves down (the removed one's when none follows). A rename
+// that did not happen stops the renumbering there (the controllers behind keep their numbers)
+// and is noted in failed.
+int RenumberControllerKeys(CControllerInfo& info, FailedRename* failed)
 {
     int last = info.AktController;
     for (int d = info.AktController + 1; info.IsControllerPresent(d); ++d) {
         const char* from = info.CurrentCards[d].CtrlName;
         const char* to = info.CurrentCards[d - 1].CtrlName;
-        last = d;
-        if (IsBlank(from) || IsBlank(to)) continue;
+        if (IsBlank(from) || IsBlank(to)) {
+            last = d;
+            continue;
+        }
+        bool renamed = true;
         if (IsWinNT()) {
             char parameters[kKeyText];
             if (JoinKeyParts(parameters, sizeof parameters, {info.RegHard, GetStringByID(2048)}))
-                RegRenameSubkey(parameters, from, to);
+                renamed = RenameControllerKey(parameters, from, to, failed);
         } else if (IsWin9x()) {
             RenameHardwareDriverValue(info, info.CurrentCards[d].typ, from, to);
         }
-        if (!IsBlank(info.RegSoft)) RegRenameSubkey(info.RegSoft, from, to);
+        if (renamed && !IsBlank(info.RegSoft)) renamed = RenameControllerKey(info.RegSoft, from, to, failed);
+        if (!renamed) break;
+        last = d;
     }
     return last;
+}
+
+// Tells the user which key of the renumbering could not be renamed.
+void TellRenumberingFailed(HWND parent, const FailedRename& failed)
+{
+    char from[kKeyText * 2], to[kKeyText * 2], text[1024];
+    if (!JoinKeyParts(from, sizeof from, {failed.parent, failed.from})) CopyText(from, sizeof from, failed.from);
+    if (!JoinKeyParts(to, sizeof to, {failed.parent, failed.to})) CopyText(to, sizeof to, failed.to);
+    FormatMessageArgs(text, sizeof text, GetStringByID(1071), {from, to});
+    ShowWarning(parent, 1071, text);
 }
 
 // The records follow their keys: each moved record takes the place (and the key name) of the
@@ -369,13 +410,63 @@ void RemoveNtSoftwareTraces(const CControllerInfo& info)
         *cut = '\0';
         RemoveKeyWhenEmpty(root);
     }
-    char eventSource[kKeyText];
-    if (JoinKeyParts(eventSource, sizeof eventSource,
-                     {GetStringByID(2000), GetStringByID(2006), GetStringByID(2084), GetTypeBaseName(info.CardType)}))
-        RemoveKeyTree(eventSource);
+    // The driver's event source: of the current controller's type, and of the medium's type
+    // when that is another (the software installed from this medium).
+    for (int type : {info.CardType, info.GetSetupCardType()}) {
+        char eventSource[kKeyText], driver[kKeyText];
+        CopyText(driver, sizeof driver, GetTypeBaseName(type));
+        if (JoinKeyParts(eventSource, sizeof eventSource, {GetStringByID(2000), GetStringByID(2006), GetStringByID(2084), driver}))
+            RemoveKeyTree(eventSource);
+    }
     char groupOrder[kKeyText];
     if (JoinKeyParts(groupOrder, sizeof groupOrder, {GetStringByID(2079), GetStringByID(2081)}))
         RegRemoveMultiStringItem(groupOrder, GetStringByID(2080), GetStringByID(2003));
+}
+
+// The Windows 95 family keeps the software's values in the device class key, which belongs to the
+// system's device installation: the values the setup wrote go, the key and the system's own
+// values (its name, its icon) stay.
+void RemoveClassKeyValues(const CControllerInfo& info)
+{
+    if (!IsWin9x() || IsBlank(info.RegSoft)) return;
+    DebugLog().PrintLine("RemoveClassKeyValues '%s'", info.RegSoft);
+    // Program group, language, version, class installer, install directory, uninstall directory,
+    // the two markers of a run and the record of the install directory's parents.
+    for (unsigned id : {2121u, 2027u, 2024u, 2138u, 2026u, 2093u, 2107u, 2109u, 2139u})
+        RegRemoveValue(info.RegSoft, GetStringByID(id));
+    if (info.GetDriverKind() == CIniInfo::DriverWdm) RegRemoveValue(info.RegSoft, "Driver");
+    char autostart[kKeyText];
+    if (JoinKeyParts(autostart, sizeof autostart, {info.RegSoft, GetStringByID(2111)})) RemoveKeyTree(autostart);
+}
+
+// The values of the start of Windows: the loader's start (WDM drivers) and the marker of a run.
+void RemoveRunValues()
+{
+    char run[kKeyText];
+    if (!JoinKeyParts(run, sizeof run, {GetStringByID(2085), GetStringByID(2110)})) return;
+    RegRemoveValue(run, GetStringByID(2117));
+    RegRemoveValue(run, GetStringByID(2073));
+}
+
+// What an installation wrote for some media only: the additional CAPI mapping service, the class
+// installer's entry in the 16-bit library list, the PC Card database entry.
+void RemoveOptionalEntries(const CControllerInfo& info)
+{
+    char key[kKeyText];
+    if (info.IsAddInfo0Bit8() && JoinKeyParts(key, sizeof key, {GetStringByID(2000), GetStringByID(2141)}))
+        RemoveKeyTree(key);
+    if (info.HasClassInstaller()) {
+        char dllName[kKeyText];
+        CopyText(dllName, sizeof dllName, info.GetClassInstaller());
+        char* comma = strchr(dllName, ',');
+        if (comma && comma != dllName && JoinKeyParts(key, sizeof key, {GetStringByID(2079), GetStringByID(2140)})) {
+            *comma = '\0';
+            RegRemoveValue(key, dllName);
+        }
+    }
+    if (GetTypeBusClass(info.GetSetupCardType()) == BusPcCard &&
+        JoinKeyParts(key, sizeof key, {GetStringByID(2000), GetStringByID(2071), GetStringByID(2072), GetStringByID(2073)}))
+        RemoveKeyTree(key);
 }
 
 }  // namespace
@@ -402,7 +493,8 @@ BOOL DeleteController(HWND parent)
     RemovePcCardServiceKey(*info);
 
     if (IsInfSystem(*info)) RemoveUnsharedInfCopy(*info);
-    int last = RenumberControllerKeys(*info);
+    FailedRename failed;
+    int last = RenumberControllerKeys(*info, &failed);
     RemoveNt4PnpDeviceKey(*info);
     WriteNumberOfControllers(*info);
 
@@ -413,7 +505,9 @@ BOOL DeleteController(HWND parent)
     info->State = StateDefault;
     RegFlushKey(HKEY_LOCAL_MACHINE);
     CloseWaitWindow(wait);
-    return TRUE;
+    if (IsBlank(failed.parent)) return TRUE;
+    TellRenumberingFailed(parent, failed);
+    return FALSE;
 }
 
 BOOL DeleteAutoLoadService()
@@ -439,12 +533,17 @@ BOOL DeleteServices()
     DebugLog().PrintLine("DeleteServices");
     DeleteAutoLoadService();
     CControllerInfo* info = g_ControllerList;
-    if (!IsWinNT() || !info) return TRUE;
-    char name[kKeyText];
-    CopyText(name, sizeof name, GetTypeBaseName(CardTypeOf(*info)));
-    if (IsBlank(name) || AskServiceToRemove(name) != SvcNoError) return TRUE;
-    if (!ServiceDelete(name)) DebugLog().PrintLine("DeleteServices : '%s' %d", name, GetServiceLastError());
+    if (IsWinNT() && info) DeleteDriverService(CardTypeOf(*info));
     return TRUE;
+}
+
+void DeleteDriverService(int type)
+{
+    if (!IsWinNT()) return;
+    char name[kKeyText];
+    CopyText(name, sizeof name, GetTypeBaseName(type));
+    if (IsBlank(name) || AskServiceToRemove(name) != SvcNoError) return;
+    if (!ServiceDelete(name)) DebugLog().PrintLine("DeleteServices : '%s' %d", name, GetServiceLastError());
 }
 
 void DeleteSetupKey()
@@ -452,11 +551,14 @@ void DeleteSetupKey()
     DebugLog().PrintLine("DeleteSetupKey");
     CControllerInfo* info = g_ControllerList;
     if (!info || info->GetNumOfInstalledCtrl() != 0) return;
+    // The program entry: on Windows NT 3.51 too, where the installation writes it as well.
     char key[kKeyText];
-    if ((IsWin9x() || IsWinNT4OrLater()) &&
-        JoinKeyParts(key, sizeof key, {GetStringByID(2085), GetStringByID(2095), GetStringByID(2073)}))
+    if (JoinKeyParts(key, sizeof key, {GetStringByID(2085), GetStringByID(2095), GetStringByID(2073)}))
         RemoveKeyTree(key);
+    RemoveRunValues();
+    RemoveOptionalEntries(*info);
     if (IsWinNT()) RemoveNtSoftwareTraces(*info);
+    RemoveClassKeyValues(*info);
 }
 
 void UpdateSetupMarkers(BOOL afterDelete)

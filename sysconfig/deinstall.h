@@ -7,13 +7,19 @@
 // Removes the current controller's keys (and its INF copy when no other controller shares it)
 // and renumbers the controllers behind it, in the registry and in the controller records.
 // FALSE when nothing was removed: no controller info object, or the rights check refused
-// (its message shown).
+// (its message shown); FALSE too when a key of the renumbering could not be renamed (message
+// 1071 names it; the controllers from there on keep their numbers).
 BOOL DeleteController(HWND parent);
 // Windows NT: removes the load service and its keys. Always TRUE; failures are only logged.
 BOOL DeleteAutoLoadService();
 // Windows NT: removes the load service and the driver service. Always TRUE.
 BOOL DeleteServices();
-// Removes the program entry when no controller is installed (not on Windows NT 3.51).
+// Windows NT: removes the driver service of the type (its base name) when there is one to remove.
+void DeleteDriverService(int type);
+// When no controller is installed: removes the program entry and everything else the
+// installations wrote into the registry (the software key, or on the Windows 95 family the
+// setup's values in the device class key; the Run values; the event source and the load order
+// group; the entries of some media: CAPI mapping service, 16-bit library entry, PC Card database).
 void DeleteSetupKey();
 // Clears the three marker values of a completed run, unless controllers are still pending.
 void UpdateSetupMarkers(BOOL afterDelete);

@@ -407,6 +407,57 @@ void RemoveOldStartupLinks(const std::string& typePrefix)
     KillLinkFile(startup, {typePrefix.c_str(), Text(5517), link});
 }
 
+// ------------------------------------------------------------------------------ the removal
+
+// The facts of every shortcut an installation may have made for the current controller: the
+// help shortcut too, whether or not the help file is still there.
+ShortcutFacts FactsOfTheMadeShortcuts()
+{
+    ShortcutFacts facts = CurrentShortcutFacts();
+    if (facts.cardType == 0) facts.cardType = g_ControllerList->GetSetupCardType();
+    facts.helpFilePresent = true;
+    return facts;
+}
+
+// Windows NT 3.51: the items of the installation, then the group when nothing else is in it.
+// A Program Manager that takes no item deletion (Wine's) still shows the group's count: a group
+// that holds no more items than the installation made is the installation's own.
+void RemoveProgmanGroup(const ShortcutFacts& facts)
+{
+    char group[kText];
+    CopyText(group, sizeof group, g_ControllerList->GetProgGroup());
+    int kinds[kShortcutKinds];
+    int count = ShortcutKindsToMake(facts, kinds);
+    ProgmanShowGroup(group, kProgmanShowNormal);
+    for (int i = 0; i < count; ++i) {
+        ShellLinkInfo link;
+        if (ShellCreateLinkFor(facts, "", &link, kinds[i])) ProgmanDeleteItem(link.Desc);
+    }
+    int left = ProgmanGetItemCount(group);
+    if (left >= 0 && left <= count) {
+        ProgmanDeleteGroup(group);
+    } else {
+        DebugLog().PrintLine("RemoveProgramGroups: Gruppe '%s' beh\xe4lt %d Eintr\xe4ge", group, left);
+        ProgmanShowGroup(group, kProgmanShowMinimized);
+    }
+}
+
+// The other systems: the link files of the installation, then the group folder when it is empty
+// (a file the user put there keeps it).
+void RemoveGroupFolder(const ShortcutFacts& facts)
+{
+    char dir[MAX_PATH];
+    if (!GetProgramGroupDirectory(dir, sizeof dir)) return;
+    int kinds[kShortcutKinds];
+    int count = ShortcutKindsToMake(facts, kinds);
+    for (int i = 0; i < count; ++i) {
+        ShellLinkInfo link;
+        if (ShellCreateLinkFor(facts, dir, &link, kinds[i]) && !IsBlank(link.LnkDest)) KillFile(link.LnkDest);
+    }
+    if (DirectoryExists(dir) && !RemoveDirectoryA(dir))
+        DebugLog().PrintLine("RemoveProgramGroups: Ordner '%s' bleibt (%lu)", dir, GetLastError());
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------------------ interface
@@ -574,4 +625,15 @@ void ProgmanRemoveOldItems(const char* oldName, bool deleteEmptyGroup)
     for (unsigned id : {5525u, 5526u, 5550u, 5517u, 5518u, 5558u}) DeleteProgmanItem({oldName, Text(id)});
     ProgmanShowGroup(group, kProgmanShowMinimized);
     if (deleteEmptyGroup && ProgmanGetItemCount(group) == 0) ProgmanDeleteGroup(group);
+}
+
+void RemoveProgramGroups()
+{
+    DebugLog().PrintLine("RemoveProgramGroups()");
+    if (!g_ControllerList) return;
+    ShortcutFacts facts = FactsOfTheMadeShortcuts();
+    if (facts.programManager)
+        RemoveProgmanGroup(facts);
+    else
+        RemoveGroupFolder(facts);
 }

@@ -57,6 +57,10 @@ bool ShellCreateLinkFor(const ShortcutFacts& facts, const char* dir, ShellLinkIn
 // the link file was not written with its target (each failure is logged).
 bool ShellCreateLink(const ShellLinkInfo* link);
 
+// The removal of the last controller: the shortcuts of the installation and then the program
+// group (the folder, or the Program Manager's group on Windows NT 3.51) when nothing else is in it.
+void RemoveProgramGroups();
+
 // The removal of the shortcuts of earlier versions, for the current controller's type.
 void RemoveOldShortcuts();
 // Deletes in the group directory the link files of old name followed by each shortcut name.

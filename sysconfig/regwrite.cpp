@@ -297,8 +297,15 @@ bool WriteUninstallEntry(CControllerInfo& info)
         !CreateKeyWithParents(uninstallRoot, Msg(2073), keyU, sizeof keyU))
         return false;
     WriteTextValue(keyU, Msg(2097), GetCtrlDisplayName(info.CardType));
-    bool built = BuildCommandLine(line, info.szInstallPath, 5524, Msg(5508));
+    // The installed setup program, quoted: the install directory may hold blanks, and the
+    // system runs the command line as it stands.
+    char program[kLine];
+    bool built = JoinPath(info.szInstallPath, Msg(5524), program, sizeof program) &&
+                 FormatText(line, sizeof line, "\"%s\" %s", program, Msg(5508));
     WriteCommandLine(keyU, Msg(2096), line, built);
+    // What Add/Remove Programs shows beside the name: the setup program's icon and the maker.
+    if (built && FormatText(line, sizeof line, "%s,0", program)) WriteTextValue(keyU, Msg(2101), line);
+    WriteTextValue(keyU, Msg(2104), Msg(2020));
     return true;
 }
 

@@ -2,16 +2,23 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "app/services/msgbox.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/filecopy.h"
+#include "infra/msgboxseam.h"
 #include "infra/fileutil.h"
 #include "infra/journal.h"
 #include "infra/msglookup.h"
 #include "infra/process.h"
+#include "infra/safeformat.h"
+#include "infra/systemerror.h"
 #include "infra/textutil.h"
 #include "infra/uniquehandle.h"
 #include "model/controllerinfo.h"
@@ -21,6 +28,9 @@
 namespace {
 
 const char kListName[] = "_ZEVDEL.TXT";
+// Beside the list: the install directory's parents that the installation created, innermost
+// first, which the clean-up program removes after the directory when they are empty.
+const char kParentsListName[] = "_ZEVDEL.DIR";
 const char kNoUninstallDir[] = "kein Uninstall-Verzeichnis angegeben (oder \xe4hnliches)!";
 
 // The copy of the clean-up program: its name ends in one blank, so that the switches can follow
@@ -36,9 +46,70 @@ const unsigned kMsgSwitchDelete = 5508;
 const unsigned kMsgSwitchNoDriver = 5556;
 const unsigned kMsgSwitchRmDir = 5515;
 const unsigned kMsgSwitchLog = 5513;
+const int kMsgClearDexNotStarted = 1070;
 
 // A line of the list is a path: it must fit a path buffer (MAX_PATH bytes with the final zero).
 const size_t kListLine = MAX_PATH;
+
+// The full form of a directory without a final backslash; "" when it cannot be had.
+std::string FullDirectory(const char* dir)
+{
+    if (IsBlank(dir)) return "";
+    char full[MAX_PATH];
+    DWORD n = GetFullPathNameA(dir, sizeof full, full, nullptr);
+    if (n == 0 || n >= sizeof full) return "";
+    std::string path(full, n);
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    return path;
+}
+
+// Whether outer is inner or one of inner's parents (both full, without a final backslash).
+bool IsAtOrAbove(const std::string& outer, const std::string& inner)
+{
+    if (outer.empty() || inner.size() < outer.size() || _strnicmp(inner.c_str(), outer.c_str(), outer.size()) != 0)
+        return false;
+    return inner.size() == outer.size() || inner[outer.size()] == '\\';
+}
+
+// A drive's or share's root: "C:" or "\\server\share" (without its final backslash).
+bool IsRootDirectory(const std::string& dir)
+{
+    if (dir.size() <= 2) return true;
+    if (dir[0] == '\\' && dir[1] == '\\') {
+        size_t server = dir.find('\\', 2);
+        return server == std::string::npos || dir.find('\\', server + 1) == std::string::npos;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsDirectoryToDeleteFrom(const char* dir)
+{
+    // A full path: a drive with its root ("C:" alone is the drive's current directory), or a share.
+    bool drive = dir && isalpha(static_cast<unsigned char>(dir[0])) && dir[1] == ':' && (dir[2] == '\\' || dir[2] == '/');
+    bool share = dir && (dir[0] == '\\' || dir[0] == '/') && (dir[1] == '\\' || dir[1] == '/');
+    if (!drive && !share) return false;
+    std::string full = FullDirectory(dir);
+    if (full.empty() || IsRootDirectory(full)) return false;
+    // The system's own directories, with the drivers directory of both families and the 16-bit
+    // system directory of Windows NT, and every parent of them.
+    std::vector<std::string> systemDirs;
+    std::string windows = FullDirectory(GetWindowsDir()), system = FullDirectory(GetSystemDir());
+    if (!windows.empty()) {
+        for (const char* below : {"", "\\system", "\\system32", "\\system32\\drivers"})
+            systemDirs.push_back(windows + below);
+    }
+    if (!system.empty()) {
+        systemDirs.push_back(system);
+        systemDirs.push_back(system + "\\drivers");
+    }
+    for (const std::string& systemDir : systemDirs)
+        if (IsAtOrAbove(full, systemDir)) return false;
+    return true;
+}
+
+namespace {
 
 // One line with its CR LF; false when the write failed.
 bool WriteListLine(FILE* file, const char* line) { return fputs(line, file) >= 0 && fputs("\r\n", file) >= 0; }
@@ -196,6 +267,42 @@ bool AppendSwitches(int kind, char* commandLine, size_t size)
     return true;
 }
 
+// Shown when the clean-up program cannot be had in the "-restore" start, which has no message
+// table.
+const char kClearDexNotStartedFixed[] =
+    "Das Aufr\xe4umprogramm clear.dex konnte nicht gestartet werden:\n%s\n\n"
+    "The clean-up program clear.dex could not be started:\n%s";
+
+// The directory whose files the clean-up program was to delete: the uninstall directory where
+// there is one, else the install directory.
+const char* CleanUpDirectory()
+{
+    CControllerInfo* info = g_ControllerList;
+    if (!info) return "";
+    return IsBlank(info->szUninstDir) ? info->szInstallPath : info->szUninstDir;
+}
+
+// Tells the user that the clean-up program did not start, with the system's text of why (its
+// "%1" is the program) and the directory whose files stay.
+void TellClearDexNotStarted(HWND owner, DWORD error, const char* program = kClearDexPlain)
+{
+    char system[256] = "";
+    SystemErrorText(error, system, sizeof system);
+    CutTrailingLineBreaks(system);
+    std::string reason = system;
+    for (size_t at = reason.find("%1"); at != std::string::npos; at = reason.find("%1", at + strlen(program)))
+        reason.replace(at, 2, program);
+    char text[1024];
+    if (!g_ControllerList) {
+        FormatMessageArgs(text, sizeof text, kClearDexNotStartedFixed, {reason.c_str(), reason.c_str()});
+        DebugLog().PrintLine("%s", text);
+        ShowSystemMessageBox(owner, text, "Setup", kMbIconWarning | kMbOk);
+        return;
+    }
+    FormatMessageArgs(text, sizeof text, GetStringByID(kMsgClearDexNotStarted), {reason.c_str(), CleanUpDirectory()});
+    ShowWarning(owner, kMsgClearDexNotStarted, text);
+}
+
 }  // namespace
 
 bool WriteUninstallList(bool allFiles)
@@ -224,35 +331,13 @@ bool WriteUninstallList(bool allFiles)
     }
     DebugLog().PrintLine("%s", path);
     const char* firstLine = allFiles ? workingDir : info->szUninstDir;
+    // The clean-up program deletes below line 1: never from a root or the system's directories.
+    if (!IsDirectoryToDeleteFrom(firstLine)) {
+        DebugLog().PrintLine("_ZEVDEL.TXT: '%s' ist kein Verzeichnis, aus dem gel\xf6scht werden darf!", firstLine);
+        RemoveStaleList(path);
+        return false;
+    }
     return WriteListFile(path, firstLine, ListLines(*info, allFiles, firstLine));
-}
-
-bool WriteCleanUpList(const char* listDir, const char* firstLine, const char* const* files, int count)
-{
-    DebugLog().PrintLine("create _ZEVDEL.TXT");
-    char path[MAX_PATH];
-    if (IsBlank(listDir) || IsBlank(firstLine) || !JoinPath(listDir, kListName, path, sizeof path) ||
-        strlen(firstLine) >= kListLine) {
-        DebugLog().PrintLine("_ZEVDEL.TXT: Verzeichnis unbekannt oder Pfad zu lang!");
-        return false;
-    }
-    for (int i = 0; i < count; ++i) {
-        if (!files[i] || strlen(files[i]) >= kListLine) {
-            DebugLog().PrintLine("_ZEVDEL.TXT: ein Pfad ist l\xe4nger als %u Zeichen!", unsigned(kListLine - 1));
-            RemoveStaleList(path);
-            return false;
-        }
-    }
-    DebugLog().PrintLine("%s", path);
-    StreamHandle file(JournalBeforeWrite(path) ? fopen(path, "wb") : nullptr);
-    if (!file) return false;
-    bool written = WriteListLine(file.Get(), firstLine);
-    for (int i = 0; written && i < count; ++i) written = WriteListLine(file.Get(), files[i]);
-    if (!CloseWrittenFile(file.Release()) || !written) {
-        JournalDeleteFile(path);
-        return false;
-    }
-    return true;
 }
 
 bool GetClearDexDestination(bool inInstallDir, char* destination, size_t size)
@@ -271,22 +356,29 @@ bool GetClearDexDestination(bool inInstallDir, char* destination, size_t size)
     return true;
 }
 
-void StartClearDex(int kind, bool inInstallDir)
+void StartClearDex(int kind, bool inInstallDir, HWND owner)
 {
     DebugLog().PrintLine("StartClearDex");
     char destination[MAX_PATH + 1];
     if (!GetClearDexDestination(inInstallDir, destination, sizeof destination)) {
         DebugLog().PrintLine("StartClearDex: Zielpfad unbekannt oder zu lang!");
+        TellClearDexNotStarted(owner, ERROR_PATH_NOT_FOUND);
         return;
     }
     // The install directory, when it is the destination, is also the directory the program
     // starts in.
-    if (inInstallDir && g_ControllerList && !IsBlank(g_ControllerList->szInstallPath))
-        SetCurrentDirectoryA(g_ControllerList->szInstallPath);
+    bool intoInstallDir = inInstallDir && g_ControllerList && !IsBlank(g_ControllerList->szInstallPath);
+    if (intoInstallDir) SetCurrentDirectoryA(g_ControllerList->szInstallPath);
 
     ClearDexSource source;
-    if (!FindClearDex(&source)) {
+    bool found = FindClearDex(&source);
+    // Otherwise the Windows directory is, once the program has been looked for: the setup may
+    // have been started from the install directory (its uninstall command), which the clean-up
+    // program is to remove.
+    if (!intoInstallDir && !IsBlank(GetWindowsDir())) SetCurrentDirectoryA(GetWindowsDir());
+    if (!found) {
         DebugLog().PrintLine("Clear.dex wurde nicht gefunden!");
+        TellClearDexNotStarted(owner, ERROR_FILE_NOT_FOUND);
         return;
     }
     DebugLog().PrintLine("Clear.dex gefunden: '%s'", source.path);
@@ -305,6 +397,7 @@ void StartClearDex(int kind, bool inInstallDir)
     if (!CopyText(commandLine, sizeof commandLine, destination) ||
         !AppendSwitches(kind, commandLine, sizeof commandLine)) {
         DebugLog().PrintLine("StartClearDex: Befehlszeile zu lang!");
+        TellClearDexNotStarted(owner, ERROR_FILENAME_EXCED_RANGE);
         return;
     }
     DebugLog().PrintLine("command line: '%s'", commandLine);
@@ -316,7 +409,42 @@ void StartClearDex(int kind, bool inInstallDir)
     char program[MAX_PATH + 1];
     CopyText(program, sizeof program, destination);
     CutTrailingChar(program, ' ');
-    StartProgramFile(program, commandLine, SW_SHOWNORMAL);
+    SetLastError(ERROR_SUCCESS);
+    if (StartProgramFile(program, commandLine, SW_SHOWNORMAL)) return;
+    DWORD error = GetLastError();
+    DebugLog().PrintLine("StartClearDex: nicht gestartet (%lu)", error);
+    TellClearDexNotStarted(owner, error != ERROR_SUCCESS ? error : ERROR_FILE_NOT_FOUND, program);
+}
+
+bool WriteCreatedParentsList(const char* outermost)
+{
+    char path[MAX_PATH];
+    if (IsBlank(GetWindowsDir()) || !JoinPath(GetWindowsDir(), kParentsListName, path, sizeof path)) return false;
+    RemoveStaleList(path);
+    CControllerInfo* info = g_ControllerList;
+    if (!info || IsBlank(outermost)) return true;
+    std::string top = FullDirectory(outermost);
+    std::string dir = FullDirectory(info->szInstallPath);
+    // Only parents of the install directory, up to the recorded one, and never the system's.
+    if (top.empty() || dir.size() <= top.size() || !IsAtOrAbove(top, dir) || !IsDirectoryToDeleteFrom(top.c_str())) {
+        DebugLog().PrintLine("_ZEVDEL.DIR: '%s' ist kein angelegtes Verzeichnis \xfc" "ber '%s'", outermost,
+                             info->szInstallPath);
+        return false;
+    }
+    StreamHandle file(fopen(path, "wb"));
+    if (!file) return false;
+    bool written = true;
+    // From the install directory's parent outwards, up to and with the recorded one.
+    for (size_t cut = dir.rfind('\\'); written && cut != std::string::npos && cut >= top.size(); cut = dir.rfind('\\', cut - 1)) {
+        written = WriteListLine(file.Get(), dir.substr(0, cut).c_str());
+        if (cut == top.size()) break;
+    }
+    if (!CloseWrittenFile(file.Release()) || !written) {
+        DeleteFileA(path);
+        return false;
+    }
+    DebugLog().PrintLine("%s: bis '%s'", path, top.c_str());
+    return true;
 }
 
 bool IsUninstallDirUsable()

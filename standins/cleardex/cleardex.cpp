@@ -19,9 +19,14 @@ namespace {
 
 const char kSetupSemaphore[] = "ZEV Setup Tool";
 const char kListName[] = "_ZEVDEL.TXT";
+const char kParentsName[] = "_ZEVDEL.DIR";   // the parents of line 1's directory to remove too
 const char kLogName[] = "_ZEVDEL.LOG";
+const char kWaitForSwitch[] = "-waitfor";    // the program's own hand-over: see RemoveOwnCopy
 const DWORD kSetupWaitMs = 60000;   // the setup ends right after starting us; never wait longer
 const DWORD kPollMs = 100;
+// After its semaphore has gone, the setup still ends: its program file and its current directory
+// may be held for a moment. Deletions refused as "in use" are tried again until then.
+const DWORD kInUseGraceMs = 3000;
 const DWORD kMaxListBytes = 1 << 20;  // far more than any copy list; a bigger file is no list of ours
 
 enum ExitCode {
@@ -50,9 +55,11 @@ public:
                              FILE_ATTRIBUTE_NORMAL, nullptr))
     {
     }
-    ~RunLog()
+    ~RunLog() { Close(); }
+    void Close()
     {
         if (m_File != INVALID_HANDLE_VALUE) CloseHandle(m_File);
+        m_File = INVALID_HANDLE_VALUE;
     }
     RunLog(const RunLog&) = delete;
     RunLog& operator=(const RunLog&) = delete;
@@ -264,6 +271,64 @@ bool IsRoot(const std::string& fullDir)
     return false;
 }
 
+std::string WithoutFinalBackslash(std::string dir)
+{
+    while (dir.size() > 2 && dir.back() == '\\') dir.pop_back();
+    return dir;
+}
+
+// Whether outer is inner or one of its parents (full paths without a final backslash).
+bool IsAtOrAbove(const std::string& outer, const std::string& inner)
+{
+    return !outer.empty() && StartsWithNoCase(inner, outer) &&
+           (inner.size() == outer.size() || inner[outer.size()] == '\\');
+}
+
+// The Windows directory, the system directory, the drivers directory (of both families) and the
+// 16-bit system directory of Windows NT, and every parent of them (the drive's root among them):
+// never a directory whose files we delete.
+bool IsSystemDirectoryOrParent(const std::string& fullDir)
+{
+    char windows[MAX_PATH] = "", system[MAX_PATH] = "";
+    UINT w = GetWindowsDirectoryA(windows, sizeof windows);
+    UINT y = GetSystemDirectoryA(system, sizeof system);
+    std::vector<std::string> dirs;
+    if (w > 0 && w < sizeof windows) {
+        for (const char* below : {"", "\\system", "\\system32", "\\system32\\drivers"}) dirs.push_back(std::string(windows) + below);
+    }
+    if (y > 0 && y < sizeof system) {
+        dirs.push_back(system);
+        dirs.push_back(std::string(system) + "\\drivers");
+    }
+    std::string dir = WithoutFinalBackslash(fullDir);
+    for (const std::string& systemDir : dirs) {
+        std::string full = WithoutFinalBackslash(FullPath(systemDir));
+        if (IsAtOrAbove(dir, full.empty() ? systemDir : full)) return true;
+    }
+    return false;
+}
+
+bool IsInUse(DWORD error)
+{
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// When the grace for files in use began (the setup had ended).
+DWORD g_GraceStart = 0;
+
+// Tries attempt until it succeeds, fails for another reason than "in use", or the grace after
+// the setup's end is over. 0 on success, else the last error.
+template <typename Attempt>
+DWORD TryWhileInUse(Attempt attempt)
+{
+    for (;;) {
+        if (attempt()) return 0;
+        DWORD error = GetLastError();
+        if (!IsInUse(error) || GetTickCount() - g_GraceStart >= kInUseGraceMs) return error;
+        Sleep(kPollMs);
+    }
+}
+
 struct Counts {
     unsigned deleted = 0, kept = 0, missing = 0, failed = 0;
 };
@@ -304,30 +369,164 @@ void TreatListedFile(const std::string& line, const std::string& dirWithSlash, c
         return;
     }
     if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(full.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    if (DeleteFileA(full.c_str())) {
+    DWORD error = TryWhileInUse([&] { return DeleteFileA(full.c_str()) != FALSE; });
+    if (error == 0) {
         ++counts.deleted;
         log.Line("deleted: %s", full.c_str());
         return;
     }
-    DWORD error = GetLastError();
     SetFileAttributesA(full.c_str(), attributes);  // as it was: we did not delete it
     ++counts.failed;
     log.Line("not deleted (error %lu): %s", error, full.c_str());
 }
 
-void RemoveDirectoryIfEmpty(const std::string& fullDir, RunLog& log)
+bool RemoveDirectoryIfEmpty(const std::string& fullDir, RunLog& log)
 {
-    std::string dir = fullDir;
-    while (!dir.empty() && dir.back() == '\\') dir.pop_back();
-    if (RemoveDirectoryA(dir.c_str())) {
+    std::string dir = WithoutFinalBackslash(fullDir);
+    // The setup that ran from this directory may still hold it as its current directory.
+    DWORD error = TryWhileInUse([&] { return RemoveDirectoryA(dir.c_str()) != FALSE; });
+    if (error == 0) {
         log.Line("directory removed: %s", dir.c_str());
-        return;
+        return true;
     }
-    DWORD error = GetLastError();
     if (error == ERROR_DIR_NOT_EMPTY)
         log.Line("directory kept (not empty): %s", dir.c_str());
     else
         log.Line("directory not removed (error %lu): %s", error, dir.c_str());
+    return false;
+}
+
+// With -rmdir, after the directory of line 1: its parents that the installation created, as the
+// file beside the list names them (innermost first), each while it is empty. Only parents of
+// that directory count, and never a root or a directory of the system.
+void RemoveRecordedParents(const std::string& parentsPath, const std::string& fullDir, RunLog& log)
+{
+    std::vector<std::string> lines;
+    DWORD error = 0;
+    if (!ReadList(parentsPath, &lines, &error)) return;   // none recorded
+    std::string dir = WithoutFinalBackslash(fullDir);
+    for (const std::string& line : lines) {
+        if (line.empty()) continue;
+        std::string parent = IsAbsolute(line) && !HasParentStep(line) ? WithoutFinalBackslash(FullPath(line)) : "";
+        if (parent.empty() || parent.size() >= dir.size() || !IsAtOrAbove(parent, dir) || IsRoot(parent) ||
+            IsSystemDirectoryOrParent(parent)) {
+            log.Line("kept (not a parent of the directory): %s", line.c_str());
+            return;
+        }
+        // A parent that stays keeps the ones above it too.
+        if (!RemoveDirectoryIfEmpty(parent, log)) return;
+    }
+}
+
+void DeleteListFile(const std::string& path, RunLog& log, bool mustExist)
+{
+    if (!mustExist && GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    if (DeleteFileA(path.c_str()))
+        log.Line("list deleted: %s", path.c_str());
+    else
+        log.Line("list not deleted (error %lu): %s", GetLastError(), path.c_str());
+}
+
+// The event by which the second run of the hand-over tells the first that it waits for it.
+std::string WaitingEventName(DWORD processId) { return "ZEV clear.dex waits for " + std::to_string(processId); }
+
+// Waits until the second run waits (the event), or the interpreter has ended without it; at most
+// as long as for the setup.
+void WaitUntilTheSecondRunWaits(HANDLE waiting, HANDLE interpreter)
+{
+    HANDLE objects[2] = {waiting, interpreter};
+    WaitForMultipleObjects(2, objects, FALSE, kSetupWaitMs);
+}
+
+// A removal leaves nothing of the clean-up program. Its copy cannot delete itself while it runs:
+// the system's command interpreter deletes it once it has ended. The interpreter waits for a
+// second run of the copy ("-waitfor" and this process's id), which ends with this one. Where no
+// interpreter can do that (the Windows 95 family, or it cannot be started), Windows deletes the
+// copy at its next start.
+void RemoveOwnCopy(const std::string& ownPath, RunLog& log)
+{
+    char windows[MAX_PATH] = "";
+    GetWindowsDirectoryA(windows, sizeof windows);
+    bool nt = (GetVersion() & 0x80000000u) == 0;
+    if (nt) {
+        char interpreter[MAX_PATH] = "";
+        DWORD n = GetEnvironmentVariableA("ComSpec", interpreter, sizeof interpreter);
+        if (n == 0 || n >= sizeof interpreter) {
+            UINT m = GetSystemDirectoryA(interpreter, sizeof interpreter);
+            if (m == 0 || m >= sizeof interpreter - 8) interpreter[0] = '\0';
+            else strcat(interpreter, "\\cmd.exe");
+        }
+        std::string line = std::string("\"") + interpreter + "\" /d /c start \"\" /wait \"" + ownPath + "\" " +
+                           kWaitForSwitch + " " + std::to_string(GetCurrentProcessId()) + " & del \"" + ownPath + "\"";
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = SW_HIDE;
+        PROCESS_INFORMATION process = {};
+        // The second run says when it waits for this one: until then this one does not end, so
+        // that a program of the removal runs without a gap until the interpreter deletes the copy.
+        HANDLE waiting = CreateEventA(nullptr, TRUE, FALSE, WaitingEventName(GetCurrentProcessId()).c_str());
+        if (interpreter[0] && CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                             windows[0] ? windows : nullptr, &startup, &process)) {
+            CloseHandle(process.hThread);
+            if (waiting) WaitUntilTheSecondRunWaits(waiting, process.hProcess);
+            CloseHandle(process.hProcess);
+            if (waiting) CloseHandle(waiting);
+            log.Line("program removed after the run: %s", ownPath.c_str());
+            return;
+        }
+        if (waiting) CloseHandle(waiting);
+        log.Line("no command interpreter (error %lu): '%s'", GetLastError(), interpreter);
+        if (MoveFileExA(ownPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+            log.Line("program removed when Windows starts: %s", ownPath.c_str());
+            return;
+        }
+    } else if (windows[0]) {
+        // wininit.ini: "NUL=<file>" in its section [rename] deletes the file at the next start.
+        std::string wininit = std::string(windows) + "\\wininit.ini";
+        std::vector<char> section(32768, '\0');
+        DWORD n = GetPrivateProfileSectionA("rename", section.data(), static_cast<DWORD>(section.size()), wininit.c_str());
+        if (n < section.size() - 2) {
+            std::string lines(section.data(), n);
+            lines += "NUL=" + ownPath;
+            lines.append(2, '\0');
+            if (WritePrivateProfileSectionA("rename", lines.data(), wininit.c_str())) {
+                log.Line("program removed when Windows starts: %s", ownPath.c_str());
+                return;
+            }
+        }
+    }
+    log.Line("program not removed (error %lu): %s", GetLastError(), ownPath.c_str());
+}
+
+// The second run of the hand-over: "-waitfor <process id>". Waits for that process to end (at
+// most as long as for the setup) and does nothing else.
+bool IsWaitForCall(const std::string& arguments, DWORD* processId)
+{
+    size_t begin = arguments.find_first_not_of(" \t");
+    if (begin == std::string::npos || arguments.compare(begin, strlen(kWaitForSwitch), kWaitForSwitch) != 0) return false;
+    size_t number = arguments.find_first_not_of(" \t", begin + strlen(kWaitForSwitch));
+    if (number == std::string::npos || number == begin + strlen(kWaitForSwitch)) return false;
+    size_t end = arguments.find_first_not_of("0123456789", number);
+    if (end == number || (end != std::string::npos && arguments.find_first_not_of(" \t", end) != std::string::npos))
+        return false;
+    *processId = static_cast<DWORD>(strtoul(arguments.c_str() + number, nullptr, 10));
+    return true;
+}
+
+int WaitForProgramToEnd(DWORD processId)
+{
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+    HANDLE waiting = OpenEventA(EVENT_MODIFY_STATE, FALSE, WaitingEventName(processId).c_str());
+    if (waiting) {
+        SetEvent(waiting);
+        CloseHandle(waiting);
+    }
+    if (process) {
+        WaitForSingleObject(process, kSetupWaitMs);
+        CloseHandle(process);
+    }
+    return ExitDone;
 }
 
 int Run()
@@ -336,11 +535,15 @@ int Run()
     size_t slash = ownPath.rfind('\\');
     if (slash == std::string::npos) return ExitNoList;
     std::string ownDir = ownPath.substr(0, slash + 1);
+    std::string arguments = ArgumentText(ownPath);
+    DWORD waitedFor = 0;
+    if (IsWaitForCall(arguments, &waitedFor)) return WaitForProgramToEnd(waitedFor);
     // Hold no other directory open as current directory: it may be the one to remove.
     SetCurrentDirectoryA(ownDir.c_str());
 
-    RunLog log(ownDir + kLogName);
-    Switches switches = ParseSwitches(ArgumentText(ownPath));
+    std::string logPath = ownDir + kLogName;
+    RunLog log(logPath);
+    Switches switches = ParseSwitches(arguments);
     log.SetDetailed(switches.detailed);
     log.Line("switches: %s", switches.given.empty() ? "(none)" : switches.given.c_str());
     log.Line("command line: '%s'", GetCommandLineA());
@@ -351,6 +554,7 @@ int Run()
     }
     // The list may name the setup program that started us: let it end first.
     if (!WaitForSetupToEnd(log)) log.Line("the setup still runs after %lu seconds: going on", kSetupWaitMs / 1000);
+    g_GraceStart = GetTickCount();
 
     std::string listPath = ownDir + kListName;
     std::vector<std::string> lines;
@@ -364,7 +568,7 @@ int Run()
 
     std::string dirLine = lines.empty() ? "" : lines[0];
     std::string fullDir = IsAbsolute(dirLine) && !HasParentStep(dirLine) ? FullPath(dirLine) : "";
-    if (fullDir.empty() || IsRoot(fullDir)) {
+    if (fullDir.empty() || IsRoot(fullDir) || IsSystemDirectoryOrParent(fullDir)) {
         log.Line("no directory to delete from in line 1 ('%s'): nothing done", dirLine.c_str());
         log.Line("done");
         return ExitBadDirectory;
@@ -388,15 +592,21 @@ int Run()
     else
         log.Line("no -list: no file deleted");
 
-    if (switches.removeDir) RemoveDirectoryIfEmpty(fullDir, log);
-    if (switches.removal) {
-        if (DeleteFileA(listPath.c_str()))
-            log.Line("list deleted: %s", listPath.c_str());
-        else
-            log.Line("list not deleted (error %lu): %s", GetLastError(), listPath.c_str());
+    std::string parentsPath = ownDir + kParentsName;
+    if (switches.removeDir && RemoveDirectoryIfEmpty(fullDir, log)) RemoveRecordedParents(parentsPath, fullDir, log);
+    int code = counts.failed ? ExitNotAllDeleted : ExitDone;
+    if (!switches.removal) {
+        log.Line("done");
+        return code;
     }
+    DeleteListFile(listPath, log, true);
+    DeleteListFile(parentsPath, log, false);
+    RemoveOwnCopy(ownPath, log);
     log.Line("done");
-    return counts.failed ? ExitNotAllDeleted : ExitDone;
+    // A removal that did everything leaves no log either, unless one was asked for (-log).
+    log.Close();
+    if (code == ExitDone && !switches.detailed) DeleteFileA(logPath.c_str());
+    return code;
 }
 
 }  // namespace

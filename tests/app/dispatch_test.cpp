@@ -37,6 +37,9 @@ int RunDispatch()
 }
 
 const Box kRestartDeclined = {{37, 1028}, true, kIdNo};
+// The cases' clean-up program cannot be copied into the install directory, which is not there:
+// its start there fails and the user is told, with the directory that keeps its files.
+const Box kClearDexNotInTheInstallDir = ClearDexNotStarted(ERROR_PATH_NOT_FOUND, "", kUninstallDir);
 
 TEST(ModeDispatch, LeavingAtTheWelcomePageEndsTheRun)
 {
@@ -126,12 +129,13 @@ TEST(ModeDispatch, AfterAFinishedInstallationOrConfiguration)
         {{"changed, nothing under way: the restart is offered", passivePci, keep, {kRestartDeclined}, 0,
           {"InstallDlgSequence=1", "UpdateSetupMarkers"}, {"create _ZEVDEL.TXT", "StartClearDex"}},
          true, false, false},
-        {{"changed, under way: the clean-up finishes it", passivePci, keep, {}, 0,
+        {{"changed, under way: the clean-up finishes it", passivePci, keep, {kClearDexNotInTheInstallDir}, 0,
           {"InstallDlgSequence=1", "UpdateSetupMarkers", "create _ZEVDEL.TXT", "WbCorrectSomeEntries",
            ClearDexStart(0, inInstallDir)},
           {}},
          true, true, false},
-        {{"the protocol of a passive card changed: the clean-up of a change", passivePci, changeProtocol, {}, 0,
+        {{"the protocol of a passive card changed: the clean-up of a change", passivePci, changeProtocol,
+          {kClearDexNotInTheInstallDir}, 0,
           {"create _ZEVDEL.TXT", "WbCorrectSomeEntries", ClearDexStart(1, inInstallDir)}, {}},
          false, true, false},
         {{"changed, under way, a controller still new: the restart is offered", passivePci, keep, {kRestartDeclined},
@@ -140,7 +144,8 @@ TEST(ModeDispatch, AfterAFinishedInstallationOrConfiguration)
         {{"nothing changed, PCI card: nothing more", passivePci, keep, {}, 0, {"UpdateSetupMarkers"},
           {"CopyInfFile", "create _ZEVDEL.TXT", "StartClearDex"}},
          false, true, false},
-        {{"nothing changed, ISA PnP card on NT, under way: INF copy and clean-up", isaPnp, keep, {}, 0,
+        {{"nothing changed, ISA PnP card on NT, under way: INF copy and clean-up", isaPnp, keep,
+          {kClearDexNotInTheInstallDir}, 0,
           {"CopyInfFile", "create _ZEVDEL.TXT", "WbCorrectSomeEntries", ClearDexStart(0, inInstallDir)}, {}},
          false, true, false},
         {{"nothing changed, ISA PnP card on NT: the INF copy only", isaPnp, keep, {}, 0, {"CopyInfFile"},
@@ -174,7 +179,7 @@ TEST(ModeDispatch, AfterARemoval)
           {"create _ZEVDEL.TXT", "StartClearDex", "kein Controller mehr"}},
          false},
         {{"controllers remain, under way: the clean-up of a change",
-          {WinNT40, NtIni("R3pci"), twoR3pci, 3, DeleteMode}, removeOne, {}, 0,
+          {WinNT40, NtIni("R3pci"), twoR3pci, 3, DeleteMode}, removeOne, {kClearDexNotInTheInstallDir}, 0,
           {"DeleteController", "create _ZEVDEL.TXT", "UpdateSetupMarkers", ClearDexStart(1, kInstallPath)},
           {"kein Controller mehr"}},
          true},
@@ -182,13 +187,16 @@ TEST(ModeDispatch, AfterARemoval)
         // must not skip what follows it.
         {{"controllers remain, under way, the closing page left with Escape: the clean-up still follows",
           {WinNT40, NtIni("R3pci"), twoR3pci, 3, DeleteMode},
-          {{IDD_CONTROLLER, 1, kNoAct}, {IDD_INSTALL_PATH, 1, kNoAct}, {IDD_DELETE_SUCCESS, 2, kNoAct}}, {}, 0,
+          {{IDD_CONTROLLER, 1, kNoAct}, {IDD_INSTALL_PATH, 1, kNoAct}, {IDD_DELETE_SUCCESS, 2, kNoAct}},
+          {kClearDexNotInTheInstallDir}, 0,
           {"DeleteController", "create _ZEVDEL.TXT", "UpdateSetupMarkers", ClearDexStart(1, kInstallPath)},
           {"kein Controller mehr"}},
          true},
         {{"removal chosen on the mode page with nothing installed: everything goes",
           {WinNT50, NtIni("R3pci"), "", 0, InstallMode},
-          {{IDD_WELCOME, 1, kNoAct}, {IDD_MODE, 1, [](PageData&) { SetPageRadio(IDC_RADIO_DEINSTALL); }}}, {}, 0,
+          {{IDD_WELCOME, 1, kNoAct}, {IDD_MODE, 1, [](PageData&) { SetPageRadio(IDC_RADIO_DEINSTALL); }}},
+          // Copied into the Windows directory, the stand-in does not start.
+          {ClearDexNotStarted(ERROR_BAD_EXE_FORMAT, "C:\\windows\\clear.dex", kInstallPath)}, 0,
           {"L\xF6sche alles...", "InstallDlgSequence=1", "kein Controller mehr", "DeleteServices",
            "DeleteSetupKey", "create _ZEVDEL.TXT", ClearDexStart(5, GetWindowsDir())},
           {">> Delete <<", "UpdateSetupMarkers", "CopyInfFile"}},

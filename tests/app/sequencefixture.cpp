@@ -9,6 +9,9 @@
 #include "app/unattended/unattended.h"
 #include "infra/environment.h"
 #include "infra/filecopy.h"
+#include "infra/safeformat.h"
+#include "infra/systemerror.h"
+#include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "support/scriptedpages.h"
 #include "support/testutil.h"
@@ -123,6 +126,7 @@ public:
 
 std::string BoxText(const Box& box)
 {
+    if (box.text) return box.text();
     std::string text = box.prefixed ? Message(2119) : "";
     for (size_t i = 0; i < box.messages.size(); ++i) text += (i ? "\n" : "") + Message(box.messages[i]);
     return text;
@@ -131,6 +135,21 @@ std::string BoxText(const Box& box)
 }  // namespace
 
 std::string ScratchInstallDir() { return "C:\\zevtest\\sequences-installed"; }
+
+Box ClearDexNotStarted(unsigned long error, const std::string& program, const std::string& directory)
+{
+    return {{1070}, false, kIdOk, [error, program, directory] {
+                char system[256] = "";
+                SystemErrorText(error, system, sizeof system);
+                CutTrailingLineBreaks(system);
+                std::string reason = system;
+                size_t at = reason.find("%1");
+                if (at != std::string::npos) reason.replace(at, 2, program);
+                char text[1024];
+                FormatMessageArgs(text, sizeof text, Message(1070).c_str(), {reason.c_str(), directory.c_str()});
+                return std::string(text);
+            }};
+}
 
 void EnterScratchInstallDir(PageData&) { SetPageEditText(IDC_EDIT_PATH, ScratchInstallDir().c_str()); }
 

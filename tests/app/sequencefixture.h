@@ -25,12 +25,20 @@ struct Page {
 };
 
 // A box the user must see: the texts of messages joined by line breaks, after the product
-// prefix (message 2119) when prefixed; answered with answer (kIdOk, kIdNo...).
+// prefix (message 2119) when prefixed, or the whole text when one is given (a message that the
+// program formats); answered with answer (kIdOk, kIdNo...).
 struct Box {
     std::vector<int> messages;
     bool prefixed;
     int answer;
+    std::function<std::string()> text = nullptr;   // asked while the case runs (the message table is there)
 };
+
+// The box that tells the user the clean-up program did not start (message 1070) for the
+// system's error (its text's "%1" is program), and the directory whose files stay. The cases'
+// clean-up program on the medium is no program: its start fails (error 193), or it cannot be
+// copied where the start looks for it (error 2).
+Box ClearDexNotStarted(unsigned long error, const std::string& program, const std::string& directory);
 
 struct Machine {
     int osId;

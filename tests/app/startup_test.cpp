@@ -251,7 +251,16 @@ TEST(RestoreStart, KnowsItsDirectoriesBeforeTheCleanUpStarts)
     // A stand-in that is no program: it is found and copied, and nothing runs.
     start.Medium().Write("clear.dex", "not a program, but more than 16 bytes");
     zevtest::CapturedLog log;
+    // It does not start, and the user is told so in both languages (the start has no message
+    // table), with the system's reason.
+    zevtest::ScriptedUser user;
+    user.Answer(kIdOk);
     EXPECT_TRUE(StartRestoreCleanUp());
+    ASSERT_EQ(1u, user.Boxes().size());
+    const std::string& box = user.Boxes()[0].text;
+    EXPECT_EQ(0u, box.find("Das Aufr\xe4umprogramm clear.dex konnte nicht gestartet werden:\n")) << box;
+    EXPECT_NE(std::string::npos, box.find("\n\nThe clean-up program clear.dex could not be started:\n")) << box;
+    EXPECT_NE(std::string::npos, box.find(start.Windows().Path() + "clear.dex")) << "the reason names it: " << box;
     EXPECT_EQ(start.Medium().Path(), GetProgramDir());
     // The clean-up program is taken from the program's directory and goes into the Windows
     // directory, never to a relative path; with no switch (there is no message table to take them

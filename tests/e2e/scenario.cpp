@@ -85,8 +85,12 @@ void Scenario::SetIniValue(const char* section, const char* key, const char* val
 
 HANDLE Scenario::Start(const std::string& arguments, DWORD* processId)
 {
-    const std::string& programDir = m_ProgramDir.empty() ? m_Medium : m_ProgramDir;
-    std::string line = "\"" + programDir + "setup.exe\"" + (arguments.empty() ? "" : " " + arguments);
+    return StartLine("\"" + ProgramDir() + "setup.exe\"" + (arguments.empty() ? "" : " " + arguments), processId);
+}
+
+HANDLE Scenario::StartLine(const std::string& line, DWORD* processId)
+{
+    const std::string& programDir = ProgramDir();
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back('\0');
     STARTUPINFOA startup = {};
@@ -288,13 +292,18 @@ std::string Scenario::MessageTableError() const
 
 SetupRun Scenario::Run(const std::string& arguments, DWORD timeoutMs)
 {
+    return RunCommandLine("\"" + ProgramDir() + "setup.exe\"" + (arguments.empty() ? "" : " " + arguments), timeoutMs);
+}
+
+SetupRun Scenario::RunCommandLine(const std::string& line, DWORD timeoutMs)
+{
     SetupRun run;
     DWORD processId = 0;
-    HANDLE process = Start(arguments, &processId);
+    HANDLE process = StartLine(line, &processId);
     if (!process) {
         run.startError = GetLastError();
         run.timedOut = true;
-        ADD_FAILURE() << "setup.exe in " << m_Medium << " did not start, error " << run.startError;
+        ADD_FAILURE() << line << " did not start, error " << run.startError;
         return run;
     }
     DWORD waited = 0;

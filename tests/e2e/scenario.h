@@ -53,6 +53,9 @@ public:
     void LeaveAtWelcome();
 
     SetupRun Run(const std::string& arguments, DWORD timeoutMs = 60000);
+    // The same for a whole command line as the system runs it (the uninstall command of an
+    // installation, for one): the pages and boxes of that program's run, from the script.
+    SetupRun RunCommandLine(const std::string& commandLine, DWORD timeoutMs = 60000);
     // Called about every 100 milliseconds while a run waits for setup.exe, after its message
     // boxes were answered: the place to look at and drive its dialogs (windowdriver.h).
     void WhileRunning(std::function<void(DWORD processId)> look) { m_WhileRunning = std::move(look); }
@@ -91,6 +94,9 @@ public:
     static std::string LogPath() { return WindowsDir() + "\\zev.log"; }
 
 private:
+    HANDLE StartLine(const std::string& commandLine, DWORD* processId);
+    // The folder of the setup.exe that runs: the medium's, or the one RunProgramIn named.
+    const std::string& ProgramDir() const { return m_ProgramDir.empty() ? m_Medium : m_ProgramDir; }
     int ScriptedButton(HWND box, const std::string& text);
     std::string m_Version;
     std::string m_Medium;

@@ -206,11 +206,13 @@ TEST(Refusals, OldInstallationOffersTheCleanUp)
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(static_cast<DWORD>(-1), run.exitCode);
         EXPECT_EQ((std::vector<std::string>{scenario.Message(1014), scenario.Message(1016)}), run.boxes);
-        // Yes starts the clean-up program for an old installation (run kind 3 with the list of
-        // what the old installation left, and the log's switch), from the Windows directory,
-        // where its list is.
-        std::string cleanUp = "\ncommand line: '" + Scenario::WindowsDir() + "\\clear.dex  -list -Delete -log'\n";
-        EXPECT_EQ(c.cleanUp, Has(run.log, cleanUp)) << run.log;
+        // Yes removes what the old installation left: its line in system.ini becomes a comment.
+        // Setup does it itself (or Windows at its next start, for a driver in use): the clean-up
+        // program, which deletes nothing in the system directory, is not started.
+        EXPECT_EQ(c.cleanUp, Has(run.log, "\nRemoveOldInstallation\n")) << run.log;
+        EXPECT_EQ(c.cleanUp, Has(zevtest::ReadFile(systemIni), "\r\n;device=r3cbase.386\r\n"));
+        EXPECT_FALSE(Has(run.log, "command line:")) << run.log;
+        EXPECT_FALSE(zevtest::PathExists(cleanUpFiles.Program()));
         EXPECT_FALSE(Has(run.log, "CheckDriver()")) << run.log;  // start-up ended there
     }
 }

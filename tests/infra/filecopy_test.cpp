@@ -290,7 +290,10 @@ TEST_F(CopyEngine, AReadOnlyTargetIsReplacedAndTheCopyGetsTheEntrysAttributes)
     SetFileAttributesA(Target("b.dll").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST_F(CopyEngine, BackupKeepsThePreviousTargetAndIsReplacedByTheNextInstall)
+// The backup holds the file as it was before the first installation: the next installation
+// replaces the file but keeps that backup (replacing it would keep the product's own copy as
+// "the system's file" and lose the system's).
+TEST_F(CopyEngine, BackupKeepsTheFileAsItWasBeforeTheFirstInstallation)
 {
     CObjEntry entry = MakeEntry("capi.dll", "CAPI.DLL", Backup());
     WriteFile(Target("CAPI.DLL"), "installed before");
@@ -301,10 +304,25 @@ TEST_F(CopyEngine, BackupKeepsThePreviousTargetAndIsReplacedByTheNextInstall)
 
     WriteFile(medium + "capi.dll", "second install");
     ASSERT_EQ(CopyDone, CopyFileEx(nullptr, &entry, false));
-    EXPECT_EQ("first install", ReadFile(Target("CAPI.zev")));
+    EXPECT_EQ("installed before", ReadFile(Target("CAPI.zev")));
     EXPECT_EQ("second install", ReadFile(Target("CAPI.DLL")));
     EXPECT_EQ((std::vector<std::string>{"CAPI.DLL", "CAPI.zev"}), NamesIn(target));
     SetFileAttributesA(Target("CAPI.zev").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A later installation (the software is installed: another controller, a reinstall) finds the
+// product's own copy where the system's file was, or a file the first installation brought:
+// it makes no backup of it, which the removal would take for the system's file.
+TEST_F(CopyEngine, ALaterInstallationMakesNoBackup)
+{
+    CObjEntry entry = MakeEntry("zevcapi.ini", "ZEVCAPI.INI", Backup());
+    WriteFile(Target("ZEVCAPI.INI"), "the product's own copy");
+    WriteFile(medium + "zevcapi.ini", "the medium's copy");
+    SetBackupsMade(false);
+    EXPECT_EQ(CopyDone, CopyFileEx(nullptr, &entry, false));
+    SetBackupsMade(true);
+    EXPECT_EQ("the medium's copy", ReadFile(Target("ZEVCAPI.INI")));
+    EXPECT_EQ((std::vector<std::string>{"ZEVCAPI.INI"}), NamesIn(target));
 }
 
 TEST_F(CopyEngine, NoBackupWithoutTheFlagOrWithoutADotInTheFileName)

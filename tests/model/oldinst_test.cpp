@@ -109,8 +109,8 @@ TEST(OldVersions, OldPcCardInstallationOnWindows95)
 
 // Yes to removing the older software: the lines that load its driver become comments, in place
 // and with the file's line ends (the lines IniKeyEdit finds: letter case and blanks do not count,
-// a comment stays as it is), its driver file and its PC Card key go, and the clean-up program's
-// list names the system directory and the driver.
+// a comment stays as it is), its driver file and its PC Card key go. Nothing is handed to the
+// clean-up program, which deletes nothing in the system directory.
 TEST(OldVersions, RemovingTheOldInstallationLeavesNothingThatTheCheckFinds)
 {
     ScratchWindows windows;
@@ -129,11 +129,29 @@ TEST(OldVersions, RemovingTheOldInstallationLeavesNothingThatTheCheckFinds)
               ";  DEVICE = KPCIBASE.386 \r\n;device=kpcibase.386\r\ndevice=other.386\r\n;device=kpcibase.386",
               zevtest::ReadFile(windows.Dir().File("system.ini")));
     EXPECT_FALSE(zevtest::PathExists(windows.Dir().File("system\\kpcibase.386")));
-    EXPECT_EQ(windows.Dir().File("system") + "\r\n" + windows.Dir().File("system\\kpcibase.386") + "\r\n",
-              zevtest::ReadFile(windows.Dir().File("_ZEVDEL.TXT")));
     EXPECT_TRUE(CheckForOldVersions());
-    // Only the Windows directory gets the list: no file of the old generation's is left behind.
-    EXPECT_EQ((std::vector<std::string>{"_ZEVDEL.TXT", "system.ini"}), zevtest::FilesIn(windows.Dir().Path()));
+    // No file of the old generation's is left behind, and no list or program of the clean-up.
+    EXPECT_EQ((std::vector<std::string>{"system.ini"}), zevtest::FilesIn(windows.Dir().Path()));
+}
+
+// An old driver that is in use now cannot be deleted: Windows deletes it at its next start (the
+// line NUL=<driver> in the restart rename file of the Windows 95 family).
+TEST(OldVersions, AnOldDriverInUseGoesAtTheRestart)
+{
+    ScratchWindows windows;
+    windows.Dir().Write("system.ini", "[386Enh]\r\ndevice=kpcibase.386\r\n");
+    windows.Dir().Write("system\\kpcibase.386", "old driver file");
+    TestMedium medium(Win95, zevtest::Win95SetupIni("KORVOpci"));
+    ASSERT_TRUE(medium.Read());
+    const std::string driver = windows.Dir().File("system\\kpcibase.386");
+    HANDLE held = CreateFileA(driver.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    RemoveOldInstallation();
+    CloseHandle(held);
+    char value[MAX_PATH] = "";
+    GetPrivateProfileStringA("Rename", "NUL", "", value, sizeof value, windows.Dir().File("wininit.ini").c_str());
+    EXPECT_EQ(driver, value);
+    EXPECT_FALSE(zevtest::PathExists(windows.Dir().File("_ZEVDEL.TXT")));
 }
 
 TEST(OldVersions, RemovingTheOldPcCardInstallationTakesItsKey)

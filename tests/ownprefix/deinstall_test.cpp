@@ -18,6 +18,8 @@
 #include "app/services/waitwindow.h"
 #include "infra/environment.h"
 #include "infra/msglookup.h"
+#include "infra/safeformat.h"
+#include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "registry/regaccess.h"
 #include "support/regscratch.h"
@@ -331,6 +333,42 @@ TEST(DeleteController, Windows95FamilyRenumbersClassKeysAndDriverValues)
         EXPECT_TRUE(KeyPresent(Win9xHardRoot())) << "the bus key of the system stays";
         for (size_t p = 0; p < remaining.size(); ++p) EXPECT_EQ(ClassKeyName(int(p)), machine.Info().CurrentCards[p].CtrlName);
     }
+}
+
+// A rename of the renumbering that did not happen (the key of the controller before exists under
+// the name the next one is to take: here a stray key of that name) is no success: the user is
+// told which key (message 1071), the removal reports failure, and the controllers from there on
+// keep their numbers.
+TEST(DeleteController, RenumberingThatDidNotHappenIsToldAndFails)
+{
+    Machine machine(WinNT40, NtIni("R3pci"), {0, 1, 2}, kR3pci, [&] {
+        ClearControllerKeys();
+        LayNtSoftware(NtSoftRoot(), {0, 1, 2}, 3);
+        LayNtParameters(NtParameters(), {0, 1, 2}, 3);
+    });
+    ASSERT_EQ(1, machine.Read());
+    CControllerInfo& info = machine.Info();
+    machine.Choose(0);
+    // The record of the removed controller names the key "7" as the place the next one moves
+    // to, which a stray key holds.
+    CopyText(info.CurrentCards[0].CtrlName, sizeof info.CurrentCards[0].CtrlName, "7");
+    ASSERT_TRUE(SetTextValue(Join(NtParameters(), "7"), "Stray", "in the way"));
+    ScriptedUser user;
+    user.Answer(kIdOk);
+
+    EXPECT_FALSE(DeleteController(nullptr));
+
+    ASSERT_EQ(1u, user.Boxes().size());
+    char expected[1024];
+    FormatMessageArgs(expected, sizeof expected, GetStringByID(1071),
+                      {Join(NtParameters(), "2").c_str(), Join(NtParameters(), "7").c_str()});
+    EXPECT_EQ(expected, user.Boxes()[0].text);
+    for (const char* name : {"2", "3"}) {
+        EXPECT_TRUE(KeyPresent(Join(NtParameters(), name))) << name << " not moved";
+        EXPECT_TRUE(KeyPresent(Join(NtSoftRoot(), name))) << name << ": its software key keeps its number too";
+    }
+    EXPECT_EQ("in the way", TextValue(Join(NtParameters(), "7"), "Stray"));
+    EXPECT_FALSE(KeyPresent(Join(NtParameters(), "1"))) << "the removed controller's key is gone";
 }
 
 // The autostart value of the highest controller goes; without a software key of its own the
@@ -910,7 +948,7 @@ TEST(DeleteSetupKey, RemovesTheProgramEntryWhenNoControllerIsLeft)
         {"NT 5.0, none installed", WinNT50, false, true},
         {"98, none installed", Win98, false, true},
         {"95, none installed", Win95, false, true},
-        {"NT 3.51 keeps it", WinNT351, false, false},
+        {"NT 3.51 too: the installation writes it there as well", WinNT351, false, true},
         {"NT 4.0, a controller installed", WinNT40, true, false},
         {"98, a controller installed", Win98, true, false},
     };
@@ -989,6 +1027,63 @@ TEST(DeleteSetupKey, LastControllerGoneTakesTheSoftwareKeyEventSourceAndGroupOnN
         }
         DeleteRegistryTree(HKEY_LOCAL_MACHINE, maker);
         DeleteRegistryTree(HKEY_LOCAL_MACHINE, eventSource);
+    }
+}
+
+// With the last controller gone, the setup's values leave the registry on every system: the
+// loader's start and the run marker in the Run key, the CAPI mapping service and the class
+// installer's entry in the 16-bit library list (the media that ask for them), and on the Windows
+// 95 family the values that the setup wrote into the device class key, which stays with what
+// the system's device installation put there.
+TEST(DeleteSetupKey, LastControllerGoneTakesTheSetupsValuesOnEverySystem)
+{
+    for (int osId : {WinNT40, Win98}) {
+        SCOPED_TRACE(osId);
+        const bool nt = osId == WinNT40;
+        std::string ini = nt ? NtIni("R3pci", "wdm") : Win9xIni("R3pci", "wdm");
+        ini.replace(ini.find("[Setup]\r\n"), 9, "[Setup]\r\nAddInfo0=256\r\nClassInstaller=zevci.dll,ClassInstall\r\n");
+        Machine machine(osId, ini, {0}, kR3pci, [&] {
+            ClearControllerKeys();
+            if (!nt) LayWin9xSoftware(Win9xSoftRoot(), {-1});
+        });
+        ASSERT_EQ(1, machine.Read());
+        ASSERT_TRUE(machine.Info().IsAddInfo0Bit8());
+        const std::string run = Join(Msg(2085), Msg(2110)), known = Join(Msg(2079), Msg(2140)),
+                          capiMap = Join(Msg(2000), Msg(2141));
+        ASSERT_TRUE(SetTextValue(run, Msg(2117), "C:\\ZEV\\ISDN\\zevload.exe -autostart"));
+        ASSERT_TRUE(SetTextValue(run, Msg(2073), "marker"));
+        ASSERT_TRUE(SetTextValue(run, "OtherProgram", "stays"));
+        ASSERT_TRUE(SetTextValue(known, "zevci.dll", "zevci.dll"));
+        ASSERT_TRUE(SetTextValue(known, "other.dll", "stays"));
+        ASSERT_TRUE(SetTextValue(capiMap, "ImagePath", "\\SystemRoot\\System32\\Drivers\\capimap.sys"));
+        const std::string classKey = Win9xSoftRoot();
+        if (!nt) {
+            ASSERT_TRUE(SetTextValue(classKey, "", "ZEV ISDN-Controller"));
+            ASSERT_TRUE(SetTextValue(classKey, "Icon", "-5"));
+            for (unsigned id : {2121u, 2027u, 2024u, 2138u, 2026u, 2093u, 2107u, 2109u, 2139u})
+                ASSERT_TRUE(SetTextValue(classKey, Msg(id), "the setup's"));
+            ASSERT_TRUE(SetTextValue(classKey, "Driver", "kpcibase.sys"));
+            ASSERT_TRUE(SetTextValue(Join(classKey, Msg(2111)), Msg(2113), "zevload.exe -autostart"));
+        }
+
+        DeleteSetupKey();
+
+        EXPECT_EQ("(missing)", TextValue(run, Msg(2117)));
+        EXPECT_EQ("(missing)", TextValue(run, Msg(2073)));
+        EXPECT_EQ("stays", TextValue(run, "OtherProgram"));
+        EXPECT_EQ("(missing)", TextValue(known, "zevci.dll"));
+        EXPECT_EQ("stays", TextValue(known, "other.dll"));
+        EXPECT_FALSE(KeyPresent(capiMap));
+        if (!nt) {
+            for (unsigned id : {2121u, 2027u, 2024u, 2138u, 2026u, 2093u, 2107u, 2109u, 2139u})
+                EXPECT_EQ("(missing)", TextValue(classKey, Msg(id))) << Msg(id);
+            EXPECT_EQ("(missing)", TextValue(classKey, "Driver"));
+            EXPECT_FALSE(KeyPresent(Join(classKey, Msg(2111))));
+            EXPECT_EQ("ZEV ISDN-Controller", TextValue(classKey, "")) << "the system's own values stay";
+            EXPECT_EQ("-5", TextValue(classKey, "Icon"));
+        }
+        DeleteRawValue(run, "OtherProgram");
+        DeleteRawValue(known, "other.dll");
     }
 }
 

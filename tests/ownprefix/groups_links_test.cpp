@@ -171,6 +171,41 @@ TEST(ProgramGroupLinks, AnExistingGroupFolderIsReusedAndItsOtherFilesStay)
     EXPECT_NE(files.end(), std::find(files.begin(), files.end(), "Notizen.txt"));
 }
 
+// The removal of the last controller takes the installation's links and then the group folder;
+// a file that the user put into the folder keeps it, with that file; another group stays.
+TEST(ProgramGroupLinks, TheRemovalTakesTheLinksAndThenTheEmptyFolder)
+{
+    const struct {
+        const char* what;
+        int osId;
+        const char* os;
+        bool userFile;
+    } cases[] = {
+        {"Windows NT, nothing else in the folder", WinNT40, "winnt", false},
+        {"Windows 98, nothing else in the folder", Win98, "win98", false},
+        {"a file of the user's in the folder", WinNT50, "winnt", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstalledFiles installed(c.osId, c.os, kR3pci, true);
+        const std::string programs = c.osId == Win98 ? UserPrograms() : CommonPrograms();
+        const std::string dir = programs + "\\" + kGroup, other = programs + "\\Other Group";
+        ScriptedUser user;
+        ASSERT_TRUE(AddProgramGroups(nullptr));
+        ASSERT_EQ(6u, FilesIn(dir).size());
+        if (c.userFile) Touch(dir + "\\Notizen.txt");
+        CreateDirectoryA(other.c_str(), nullptr);
+        Touch(other + "\\R3 Starten.lnk");
+
+        RemoveProgramGroups();
+
+        EXPECT_EQ(c.userFile, zevtest::PathExists(dir));
+        if (c.userFile) EXPECT_EQ((std::vector<std::string>{"Notizen.txt"}), FilesIn(dir));
+        EXPECT_EQ((std::vector<std::string>{"R3 Starten.lnk"}), FilesIn(other));
+        RemoveTree(other);
+    }
+}
+
 TEST(ProgramGroupLinks, AnIconIndexOutside0To10IsWrittenAs0)
 {
     InstalledFiles installed(WinNT40, "winnt", kR3pci, false);

@@ -398,7 +398,7 @@ TEST(RegWrite, Nt351WithoutTheUninstallListGetsItAndTheWholeLayout)
     EXPECT_TRUE(WriteBackCtrlInfo(nullptr));
     const std::string entry = Join(uninstallList, Msg(2073));
     EXPECT_EQ(GetCtrlDisplayName(controller.Info().CardType), HklmText(entry, Msg(2097)));
-    EXPECT_EQ(std::string(kInstallPath) + "\\setup.exe -Delete", HklmText(entry, Msg(2096)));
+    EXPECT_EQ("\"" + std::string(kInstallPath) + "\\setup.exe\" -Delete", HklmText(entry, Msg(2096)));
     EXPECT_TRUE(QueryService("r3cbase").found);
     EXPECT_TRUE(QueryService("ZEVLoad").found);
     EXPECT_EQ(StateEnabled, controller.Info().State);
@@ -880,7 +880,7 @@ TEST(RegWrite, LongInstallPathGivesWholeCommandLines)
         if (c == '\\') doubled += '\\';
     }
     EXPECT_EQ(path + "\\zevload.exe -autostart", HklmText("SOFTWARE\\ZEV\\ISDN\\1\\Autostart", Msg(2113)));
-    EXPECT_EQ(path + "\\setup.exe -Delete", HklmText(Join(Join(Msg(2085), Msg(2095)), Msg(2073)), Msg(2096)));
+    EXPECT_EQ("\"" + path + "\\setup.exe\" -Delete", HklmText(Join(Join(Msg(2085), Msg(2095)), Msg(2073)), Msg(2096)));
     EXPECT_EQ(doubled, HklmText(Join(Join(Msg(2000), Msg(2005)), "Activate"), "0"));
 }
 

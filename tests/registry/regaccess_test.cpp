@@ -495,6 +495,20 @@ TEST_F(RegAccess, RenameSubkeyMovesValuesAndSubkeys)
     EXPECT_FALSE(RegRenameSubkey("", "new", "newer"));
 }
 
+// The renumbering of the controllers after a removal relies on the answer: a rename onto a
+// key that exists already (or from one that does not) did not happen, and says so.
+TEST_F(RegAccess, RenameSubkeyReportsARenameThatDidNotHappen)
+{
+    ASSERT_TRUE(SetTextValue(scratch.Path("2"), "Protocol", "DSS1"));
+    ASSERT_TRUE(SetTextValue(scratch.Path("1"), "Protocol", "1TR6"));
+    const std::vector<std::string> before = zevtest::RegistryTree(HKEY_LOCAL_MACHINE, scratch.Path());
+    EXPECT_FALSE(RegRenameSubkey(scratch.Path().c_str(), "2", "1")) << "the new name exists";
+    EXPECT_FALSE(RegRenameSubkey(scratch.Path().c_str(), "3", "4")) << "the old key does not";
+    EXPECT_EQ(before, zevtest::RegistryTree(HKEY_LOCAL_MACHINE, scratch.Path())) << "both keys as they were";
+    EXPECT_TRUE(RegRenameSubkey(scratch.Path().c_str(), "2", "3"));
+    EXPECT_EQ(Bytes("DSS1\0", 5), QueryRawValue(scratch.Path("3"), "Protocol").bytes);
+}
+
 TEST_F(RegAccess, RenameSubkeyWritesNothingForABlankOldNameOrATargetInsideTheOldKey)
 {
     ASSERT_TRUE(SetTextValue(scratch.Path("old\\inner"), "V", "kept"));
@@ -512,7 +526,7 @@ TEST_F(RegAccess, RenameSubkeyWritesNothingForABlankOldNameOrATargetInsideTheOld
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("'") + c.oldName + "' to '" + c.newName + "'");
         CapturedLog log;
-        EXPECT_TRUE(RegRenameSubkey(scratch.Path().c_str(), c.oldName, c.newName)) << "the layer reports the call";
+        EXPECT_FALSE(RegRenameSubkey(scratch.Path().c_str(), c.oldName, c.newName)) << "a refused rename is no success";
         EXPECT_TRUE(log.Contains(std::string("CRegError::SetLastError() ") + c.logged + "\n"));
         std::vector<std::string> after = zevtest::RegistryTree(HKEY_LOCAL_MACHINE, scratch.Path());
         EXPECT_EQ(before, after) << "nothing may be written: " << after.size() << " keys and values";
@@ -613,6 +627,21 @@ TEST_F(RegAccess, InsertMultiStringItemRefusesBlankArgumentsAndMissingList)
 }
 
 // The list keeps its closing zeros (each removal writes two more); its texts are what counts.
+// The load order group goes into the system's group order list at an installation and out of it
+// at the removal: the list then holds the very bytes it held before, with no zero bytes added.
+TEST_F(RegAccess, RemoveMultiStringItemGivesBackTheListAsItWasBeforeTheInsert)
+{
+    const std::string lists[] = {Bytes("TDI\0\0", 5), Bytes("Base\0TDI\0PNP_TDI\0\0", 19)};
+    for (const std::string& before : lists) {
+        SCOPED_TRACE(zevtest::SplitMultiSz(before).size());
+        ASSERT_TRUE(SetRawValue(scratch.Path(), "List", REG_MULTI_SZ, before));
+        ASSERT_TRUE(RegInsertMultiStringItem(scratch.Path().c_str(), "List", "TDI", "ZEV CAPI"));
+        ASSERT_NE(before, QueryRawValue(scratch.Path(), "List").bytes);
+        EXPECT_TRUE(RegRemoveMultiStringItem(scratch.Path().c_str(), "List", "ZEV CAPI"));
+        EXPECT_EQ(before, QueryRawValue(scratch.Path(), "List").bytes);
+    }
+}
+
 TEST_F(RegAccess, RemoveMultiStringItemTakesOutEveryEqualEntry)
 {
     using Texts = std::vector<std::string>;

@@ -72,6 +72,18 @@ public:
         result.log = zevtest::ReadText(Log());
         return result;
     }
+    // True when the program's copy is gone within timeoutMs: a removal's copy goes after its
+    // run, deleted by the command interpreter (a test that runs one waits for it, so that the
+    // scratch folder can go).
+    bool WaitForProgramGone(DWORD timeoutMs = 20000) const
+    {
+        DWORD start = GetTickCount();
+        while (zevtest::PathExists(Program())) {
+            if (GetTickCount() - start > timeoutMs) return false;
+            Sleep(50);
+        }
+        return zevtest::WaitForNoClearDex(timeoutMs);
+    }
     CleanUpResult Run(const std::string& switches)
     {
         if (!Start(switches)) {
@@ -128,6 +140,13 @@ TEST(ClearDex, EachSwitchDoesItsPart)
         EXPECT_EQ(!c.driversDeleted, zevtest::PathExists(folder.WorkFile("R3PNP.VXD")));
         EXPECT_EQ(!c.directoryRemoved, zevtest::PathExists(folder.Work()));
         EXPECT_EQ(!c.listDeleted, zevtest::PathExists(folder.List()));
+        // A removal that did all it was to do leaves neither its log nor itself (the log of such
+        // runs: RemovalLeavesNothingOfItself).
+        if (c.listDeleted) {
+            EXPECT_FALSE(zevtest::PathExists(folder.Log())) << run.log;
+            EXPECT_TRUE(folder.WaitForProgramGone());
+            continue;
+        }
         std::vector<std::string> lines = zevtest::SplitLines(run.log);
         ASSERT_GE(lines.size(), 3u) << run.log;
         EXPECT_EQ(std::string("switches: ") + (*c.switches ? c.switches : "(none)"), lines[0]);
@@ -143,11 +162,118 @@ TEST(ClearDex, EachSwitchDoesItsPart)
         if (c.directoryRemoved) {
             EXPECT_TRUE(Has(run.log, "\ndirectory removed: " + folder.Work() + "\n")) << run.log;
         }
-        if (c.listDeleted) {
-            EXPECT_TRUE(Has(run.log, "\nlist deleted: " + folder.List() + "\n")) << run.log;
-        }
         // Without -log no list line is written for its own sake.
         EXPECT_FALSE(Has(run.log, "line 2:")) << run.log;
+    }
+}
+
+// After a removal (-Delete) nothing of the clean-up program is left: the list, its copy (deleted
+// by the command interpreter once it has ended) and its log, which stays only when it was asked
+// for (-log) or when something was not done.
+TEST(ClearDex, RemovalLeavesNothingOfItself)
+{
+    const struct {
+        const char* what;
+        const char* switches;
+        bool fileHeld;
+        DWORD exitCode;
+        bool logKept;
+    } cases[] = {
+        {"done", "-list -Delete -rmdir", false, 0, false},
+        {"done, the log asked for", "-list -Delete -rmdir -log", false, 0, true},
+        {"a file not deleted", "-list -Delete -rmdir", true, 4, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CleanUpFolder folder;
+        folder.WriteWorkFile("zevcapi.dll");
+        folder.WriteWorkFile("zevmon.exe");
+        folder.WriteList(folder.Work(), {folder.WorkFile("zevcapi.dll"), folder.WorkFile("zevmon.exe")});
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.fileHeld)
+            held = CreateFileA(folder.WorkFile("zevmon.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               0, nullptr);
+        CleanUpResult run = folder.Run(c.switches);
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(c.exitCode, run.exitCode) << run.log;
+        EXPECT_FALSE(zevtest::PathExists(folder.WorkFile("zevcapi.dll")));
+        EXPECT_EQ(c.fileHeld, zevtest::PathExists(folder.Work()));
+        EXPECT_FALSE(zevtest::PathExists(folder.List()));
+        EXPECT_TRUE(folder.WaitForProgramGone()) << "the program's copy is still there";
+        EXPECT_EQ(c.logKept, zevtest::PathExists(folder.Log()));
+        if (!c.logKept) continue;
+        std::vector<std::string> lines = zevtest::SplitLines(run.log);
+        ASSERT_GE(lines.size(), 3u) << run.log;
+        EXPECT_EQ("done", lines.back());
+        EXPECT_EQ("program removed after the run: " + folder.Program(), lines[lines.size() - 2]) << run.log;
+        EXPECT_TRUE(Has(run.log, "\nlist deleted: " + folder.List() + "\n")) << run.log;
+    }
+}
+
+// The setup still ends when its semaphore has gone: a file it holds for a moment longer (its own
+// program, run from the directory to remove) is deleted once it is free.
+TEST(ClearDex, FileHeldForAMomentAfterTheSetupIsDeleted)
+{
+    CleanUpFolder folder;
+    folder.WriteWorkFile("setup.exe");
+    folder.WriteList(folder.Work(), {folder.WorkFile("setup.exe")});
+    HANDLE held = CreateFileA(folder.WorkFile("setup.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    ASSERT_TRUE(folder.Start("-list -rmdir"));
+    Sleep(700);
+    CloseHandle(held);
+    CleanUpResult run = folder.Wait();
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(0u, run.exitCode) << run.log;
+    EXPECT_FALSE(zevtest::PathExists(folder.Work())) << run.log;
+    EXPECT_TRUE(Has(run.log, "\ndeleted: " + folder.WorkFile("setup.exe") + "\n")) << run.log;
+}
+
+// With -rmdir the parents of the directory that the installation created (the file beside the
+// list names them, innermost first) go after it, each while it is empty; a line that names no
+// parent of the directory is kept, and so is everything from the first parent that is not empty.
+TEST(ClearDex, RmdirRemovesTheRecordedParentsWhileTheyAreEmpty)
+{
+    const struct {
+        const char* what;
+        bool otherFileInOuter;
+        bool strangerLine;
+        bool innerRemoved, outerRemoved;
+    } cases[] = {
+        {"both empty", false, false, true, true},
+        {"the outer one holds another file", true, false, true, false},
+        {"a line that names no parent", false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CleanUpFolder folder;
+        const std::string outer = folder.Dir().File("ZEV"), inner = outer + "\\ISDN", dir = inner + "\\Files";
+        for (const std::string& d : {outer, inner, dir}) ASSERT_TRUE(CreateDirectoryA(d.c_str(), nullptr)) << d;
+        zevtest::WriteFile(dir + "\\zevcapi.dll", "a file of the software");
+        if (c.otherFileInOuter) zevtest::WriteFile(outer + "\\user.txt", "the user's own file");
+        folder.WriteList(dir, {dir + "\\zevcapi.dll"});
+        std::vector<std::string> parents = {inner, outer};
+        if (c.strangerLine) parents.insert(parents.begin(), folder.Work());
+        std::string text;
+        for (const std::string& p : parents) text += p + "\r\n";
+        zevtest::WriteFile(folder.Dir().File("_ZEVDEL.DIR"), text);
+
+        CleanUpResult run = folder.Run("-list -Delete -rmdir -log");
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(0u, run.exitCode) << run.log;
+        EXPECT_FALSE(zevtest::PathExists(dir));
+        EXPECT_EQ(!c.innerRemoved, zevtest::PathExists(inner)) << run.log;
+        EXPECT_EQ(!c.outerRemoved, zevtest::PathExists(outer)) << run.log;
+        EXPECT_TRUE(zevtest::PathExists(folder.Work())) << "a directory that is no parent stays";
+        EXPECT_FALSE(zevtest::PathExists(folder.Dir().File("_ZEVDEL.DIR"))) << "it goes with the list";
+        EXPECT_TRUE(folder.WaitForProgramGone());
+        if (c.strangerLine)
+            EXPECT_TRUE(Has(run.log, "\nkept (not a parent of the directory): " + folder.Work() + "\n")) << run.log;
+        if (c.otherFileInOuter)
+            EXPECT_TRUE(Has(run.log, "\ndirectory kept (not empty): " + outer + "\n")) << run.log;
+        if (c.outerRemoved) EXPECT_TRUE(Has(run.log, "\ndirectory removed: " + outer + "\n")) << run.log;
     }
 }
 

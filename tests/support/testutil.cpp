@@ -12,6 +12,7 @@
 #include "app/services/outcome.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
+#include "infra/filecopy.h"
 #include "infra/msgboxseam.h"
 #include "support/scriptedpages.h"
 
@@ -67,6 +68,7 @@ void StateResetListener::OnTestStart(const ::testing::TestInfo&)
     SetPageResponder(UnexpectedPage);
     ResetPageData();
     ForgetOutcome();
+    SetBackupsMade(true);
 }
 
 void StateResetListener::OnTestEnd(const ::testing::TestInfo&)

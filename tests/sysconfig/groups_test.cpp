@@ -250,6 +250,32 @@ TEST(ProgramManagerGroup, OldPcCardItemsGoAndTheGroupOnlyWhenItIsEmpty)
     }
 }
 
+// The removal of the last controller on Windows NT 3.51: the installation's items, then the
+// group when it holds no more than the installation made (a Program Manager that takes no item
+// deletion, as Wine's, still counts them); a group with an item of the user's stays.
+TEST(ProgramManagerGroup, TheRemovalTakesTheItemsAndThenTheGroup)
+{
+    struct Case { const char* what; const char* answer; bool groupDeleted; } cases[] = {
+        {"the items deleted", "ZEV ISDN,C:\\WINNT\\ZEVISDN.GRP,0,0,0,640,480", true},
+        {"the items not deleted by the Program Manager", "ZEV ISDN,C:\\WINNT\\ZEVISDN.GRP,5,0,0,640,480", true},
+        {"an item of the user's besides", "ZEV ISDN,C:\\WINNT\\ZEVISDN.GRP,6,0,0,640,480", false},
+        {"no answer", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string service = ProgmanStandIn::UniqueServiceName();
+        ProgmanStandIn progman(service);
+        if (c.answer) progman.AnswerRequest("ZEV ISDN", c.answer);
+        Medium medium(WinNT351, kR3pci, service);
+        RemoveProgramGroups();
+        const std::string g = "ZEV ISDN";
+        std::vector<std::string> expected = {Show(g, 1), Delete("R3 ISDN-Monitor"), Delete("R3 Liesmich"),
+                                             Delete("R3 Testprogramm"), Delete("R3 Starten"), Delete("R3 Beenden")};
+        expected.push_back(c.groupDeleted ? "[DeleteGroup(\"ZEV ISDN\")]" : Show(g, 7));
+        EXPECT_EQ(expected, progman.Commands());
+    }
+}
+
 TEST(ProgramManagerGroup, ItemCountFromTheAnswersOfTheProgramManager)
 {
     std::string service = ProgmanStandIn::UniqueServiceName();

@@ -10,11 +10,14 @@
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/msglookup.h"
+#include "infra/safeformat.h"
+#include "infra/systemerror.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "support/cleardexrun.h"
 #include "support/regscratch.h"
 #include "support/testmedium.h"
+#include "support/testutil.h"
 #include "sysconfig/uninstall.h"
 
 using zevtest::ScratchDir;
@@ -52,14 +55,39 @@ TEST(ClearDexDestination, InstallDirectoryOrWindowsDirectoryNeverRelative)
     }
 }
 
+// The box that tells the user the clean-up program did not start: message 1070 with the
+// system's reason and the directory whose files stay.
+std::string NotStartedText(const std::string& reason, const std::string& directory)
+{
+    char text[1024];
+    FormatMessageArgs(text, sizeof text, GetStringByID(1070), {reason.c_str(), directory.c_str()});
+    return text;
+}
+
+std::string SystemReason(DWORD error, const std::string& program = "clear.dex")
+{
+    char reason[256] = "";
+    SystemErrorText(error, reason, sizeof reason);
+    CutTrailingLineBreaks(reason);
+    std::string text = reason;
+    size_t at = text.find("%1");
+    if (at != std::string::npos) text.replace(at, 2, program);
+    return text;
+}
+
 TEST(ClearDexDestination, StartWithoutATargetStartsNothing)
 {
     TestMedium medium(WinNT40);
+    CopyText(medium.Info().szInstallPath, sizeof medium.Info().szInstallPath, "C:\\ZEV\\ISDN");
     OverrideSystemDirectories("", "");
+    zevtest::ScriptedUser user;
+    user.Answer(kIdOk);
     StartClearDex(ClearRestore, false);
     std::string log = medium.Log().Text();
     EXPECT_NE(std::string::npos, log.find("StartClearDex\nStartClearDex: Zielpfad unbekannt oder zu lang!\n")) << log;
     EXPECT_EQ(std::string::npos, log.find("not built")) << log;
+    ASSERT_EQ(1u, user.Boxes().size());
+    EXPECT_EQ(NotStartedText(SystemReason(ERROR_PATH_NOT_FOUND), "C:\\ZEV\\ISDN"), user.Boxes()[0].text);
 }
 
 // ---- The uninstall list ----------------------------------------------------------------------
@@ -379,15 +407,23 @@ TEST(ClearDexStart, WhereTheProgramIsLookedFor)
             if (c.found == f.place) expected = f.path;
         }
 
+        // Whatever is found is no program: the user is told that it could not be started, or
+        // that there was none.
+        zevtest::ScriptedUser user;
+        user.Answer(kIdOk);
         StartClearDex(ClearAfterChange, false);
 
         std::string log = start.Log();
+        ASSERT_EQ(1u, user.Boxes().size());
         if (c.found) {
             EXPECT_TRUE(Has(log, "\nClear.dex gefunden: '" + expected + "'\n")) << log;
             EXPECT_TRUE(Has(log, "\ncommand line: '" + start.Windows().File("clear.dex ") + " -list -log'\n")) << log;
+            EXPECT_EQ(NotStartedText(SystemReason(ERROR_BAD_EXE_FORMAT, start.Windows().File("clear.dex")), start.InstallDir()),
+                      user.Boxes()[0].text);
         } else {
             EXPECT_TRUE(Has(log, "\nClear.dex wurde nicht gefunden!\n")) << log;
             EXPECT_FALSE(Has(log, "command line:")) << log;
+            EXPECT_EQ(NotStartedText(SystemReason(ERROR_FILE_NOT_FOUND), start.InstallDir()), user.Boxes()[0].text);
         }
         // The installed copy goes through the system's copy; the others through the expansion.
         if (c.found == InstallPlain) {
@@ -411,7 +447,10 @@ TEST(ClearDexStart, ProgramAlreadyInItsPlaceIsLeftAsItIs)
         start.Install().Write("clear.dex", content);
         if (c.programDirIsInstallDir) SetProgramDir(start.Install().Path().c_str());
 
+        zevtest::ScriptedUser user;
+        user.Answer(kIdOk);  // it is no program: it does not start
         StartClearDex(ClearAfterChange, true);
+        ASSERT_EQ(1u, user.Boxes().size());
 
         EXPECT_EQ(content, zevtest::ReadFile(start.Install().File("clear.dex")));
         EXPECT_TRUE(Has(start.Log(), "\nClear.dex gefunden: '" + start.Install().File("clear.dex") + "'\n")) << start.Log();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/res/resource.h"
+#include "infra/handle.h"
 #include "installedcontroller.h"
 #include "programgroup.h"
 #include "scenario.h"
@@ -255,13 +256,21 @@ TEST(CopyStep, RemovalHandsTheInstalledFilesToTheCleanUpProgram)
     zevtest::Simulation twoPassiveCards("[Slot0]\r\nType=16\r\nIoBase=0x300\r\nIrq=5\r\n"
                                         "[Slot1]\r\nType=16\r\nIoBase=0x340\r\nIrq=7\r\n");
     scenario.Answer(IDOK);
+    // The clean-up program reads and deletes the list as soon as setup's semaphore is gone: a
+    // handle of ours keeps the semaphore, and so the list, until the list has been read here.
+    KernelHandle setupSemaphore;
+    scenario.WhileRunning([&setupSemaphore](DWORD) {
+        if (!setupSemaphore) setupSemaphore.Reset(OpenSemaphoreA(SYNCHRONIZE, FALSE, "ZEV Setup Tool"));
+    });
     SetupRun removal = scenario.Run("-Log");
     ASSERT_FALSE(removal.timedOut);
     ASSERT_EQ(1u, removal.boxes.size());
     EXPECT_NE(std::string::npos, removal.boxes[0].find(scenario.Message(1019))) << removal.boxes[0];
+    ASSERT_TRUE(setupSemaphore) << "setup's semaphore was never seen while it ran";
 
     // The list: the install directory, then each file of the copy list under it, in list order.
     std::string list = zevtest::ReadFile(Scenario::WindowsDir() + "\\_ZEVDEL.TXT");
+    setupSemaphore.Reset();
     std::string expected = std::string(kInstallDir) + "\r\n";
     for (const ListedFile& file : files) expected += std::string(kInstallDir) + "\\" + file.target + "\r\n";
     EXPECT_EQ(expected, list);

@@ -281,8 +281,9 @@ TEST(Failures, Nt351WithoutTheUninstallListInstallsWhole)
     SetupRun run = RunAnswered(scenario, "", std::string("[Page 103]\nEdit2000=") + kInstallDir +
                                                  "\n[Box 1057]\nAnswer=Yes\n");
     EXPECT_EQ(static_cast<DWORD>(kExitDone), run.exitCode) << run.log;
-    EXPECT_EQ("[" + uninstallList + "\\ZEV ISDN]\n\"DisplayName\" = text \"ZEV ISDN-Controller R3 PCI\"\n"
-              "\"UninstallString\" = text \"" + kInstallDir + "\\setup.exe -Delete\"\n",
+    EXPECT_EQ("[" + uninstallList + "\\ZEV ISDN]\n\"DisplayIcon\" = text \"" + kInstallDir + "\\setup.exe,0\"\n"
+              "\"DisplayName\" = text \"ZEV ISDN-Controller R3 PCI\"\n\"Publisher\" = text \"ZEV\"\n"
+              "\"UninstallString\" = text \"\"" + kInstallDir + "\\setup.exe\" -Delete\"\n",
               zevtest::ExportKeys({uninstallList + "\\ZEV ISDN"}));
     EXPECT_EQ(static_cast<DWORD>(SERVICE_RUNNING), zevtest::ServiceStateOf("r3cbase"));
     EXPECT_NE(0u, zevtest::ServiceStateOf("ZEVLoad"));
@@ -519,10 +520,10 @@ TEST(Failures, ALoadServiceThatDoesNotStopBeforeTheCopyIsTold)
 // The older software
 
 // "Remove the older software now?" answered Yes (Windows 98): what the old generation left is
-// taken away, so that the next start of setup finds none: its driver (deleted, or by the clean-up
-// program once setup has ended), the line of system.ini that loads it (made a comment), the class
-// key of its PC Card driver. The clean-up program gets its list (the system directory, the old
-// driver) with -list.
+// taken away, so that the next start of setup finds none: its driver (deleted, or by Windows at
+// its next start when it is in use), the line of system.ini that loads it (made a comment), the
+// class key of its PC Card driver. Nothing is left for the clean-up program, which deletes
+// nothing in the system directory: neither it nor a list of it comes into the Windows directory.
 TEST(Failures, YesToRemovingTheOlderSoftwareRemovesWhatItLeft)
 {
     const std::string systemIni = Scenario::WindowsDir() + "\\system.ini";
@@ -557,12 +558,8 @@ TEST(Failures, YesToRemovingTheOlderSoftwareRemovesWhatItLeft)
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(0xFFFFFFFFu, run.exitCode);
         EXPECT_EQ((std::vector<std::string>{scenario.Message(1014), scenario.Message(1016)}), run.boxes);
-        WaitForCleanUp();
-        const std::string cleanUp = zevtest::ReadText(Scenario::WindowsDir() + "\\_ZEVDEL.LOG");
-        EXPECT_TRUE(Has(cleanUp, "switches: -list -Delete")) << cleanUp;
-        EXPECT_TRUE(Has(cleanUp, "directory: " + zevtest::SystemDirectory() + "\\\n")) << cleanUp;
-        EXPECT_TRUE(Has(cleanUp, ": " + oldDriver + "\n")) << cleanUp;   // deleted, or missing already
-        EXPECT_TRUE(Has(cleanUp, "list deleted:")) << cleanUp;
+        for (const char* name : {"clear.dex", "_ZEVDEL.TXT", "_ZEVDEL.LOG"})
+            EXPECT_FALSE(zevtest::PathExists(Scenario::WindowsDir() + "\\" + name)) << name;
         EXPECT_FALSE(zevtest::PathExists(oldDriver));
         if (c.pcCard)
             EXPECT_EQ("[" + pcCardKey + "] missing\n", zevtest::ExportKeys({pcCardKey}));
