@@ -585,6 +585,8 @@ bool JournalBeforeWrite(const char* path)
 
 bool JournalMovesAside(const char* path) { return g_Run.active && !IsTouched(path); }
 
+bool JournalIsKeptCopy(const char* path) { return g_Run.active && g_Run.keptLower.count(Lower(path)) != 0; }
+
 bool JournalDeleteFile(const char* path)
 {
     if (!g_Run.active || IsTouched(path)) {

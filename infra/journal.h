@@ -92,6 +92,9 @@ bool JournalBeforeAttributes(const char* path);
 // Before a file is written in place (created, or an existing one overwritten): an existing file
 // that this run has not touched yet is first copied beside it, to be put back by an undo.
 bool JournalBeforeWrite(const char* path);
+// Whether path is one of the copies this run keeps of the files it replaced or deleted (named as
+// temporary files are, ZEV1A2B.tmp, beside their file): no clean-up of temporary files may take it.
+bool JournalIsKeptCopy(const char* path);
 // Whether JournalDeleteFile of path moves it aside (a run is journalled, and the file is one
 // that was there before the run) rather than deleting it.
 bool JournalMovesAside(const char* path);

@@ -454,7 +454,7 @@ void RemoveGroupFolder(const ShortcutFacts& facts)
         ShellLinkInfo link;
         if (ShellCreateLinkFor(facts, dir, &link, kinds[i]) && !IsBlank(link.LnkDest)) KillFile(link.LnkDest);
     }
-    if (DirectoryExists(dir) && !RemoveDirectoryA(dir))
+    if (DirectoryExists(dir) && !JournalRemoveDirectory(dir))
         DebugLog().PrintLine("RemoveProgramGroups: Ordner '%s' bleibt (%lu)", dir, GetLastError());
 }
 

@@ -391,7 +391,7 @@ void StartClearDex(int kind, bool inInstallDir, HWND owner)
     } else {
         CopyFileWhole(source.path, destination);
     }
-    SetFileAttributesA(destination, FILE_ATTRIBUTE_ARCHIVE);
+    if (JournalBeforeAttributes(destination)) SetFileAttributesA(destination, FILE_ATTRIBUTE_ARCHIVE);
 
     char commandLine[1024];
     if (!CopyText(commandLine, sizeof commandLine, destination) ||
@@ -431,7 +431,7 @@ bool WriteCreatedParentsList(const char* outermost)
                              info->szInstallPath);
         return false;
     }
-    StreamHandle file(fopen(path, "wb"));
+    StreamHandle file(JournalBeforeWrite(path) ? fopen(path, "wb") : nullptr);
     if (!file) return false;
     bool written = true;
     // From the install directory's parent outwards, up to and with the recorded one.
@@ -440,7 +440,7 @@ bool WriteCreatedParentsList(const char* outermost)
         if (cut == top.size()) break;
     }
     if (!CloseWrittenFile(file.Release()) || !written) {
-        DeleteFileA(path);
+        JournalDeleteFile(path);
         return false;
     }
     DebugLog().PrintLine("%s: bis '%s'", path, top.c_str());
