@@ -97,7 +97,16 @@ void RecoverAndBeginJournal(HWND owner)
     g_StartUpChanges = 0;
 }
 
-void MarkStartUpChanges() { g_StartUpChanges = JournalChangeCount(); }
+void MarkStartUpChanges()
+{
+    // Start-up's clean-up of older installations is taken back only for an installation that
+    // ends before it has copied anything; the runs of the other modes keep it, as they always did.
+    if (CurrentProgramMode() != InstallMode && JournalChangeCount() != 0) {
+        DebugLog().PrintLine("Journal: Aufr\xe4umen beim Start bleibt");
+        JournalKeepSoFar();
+    }
+    g_StartUpChanges = JournalChangeCount();
+}
 
 RunChanges EndRunChanges(HWND owner, bool finished)
 {

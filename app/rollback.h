@@ -16,8 +16,9 @@ enum class RunChanges {
 // The start of a run, once the message table is loaded: the journal of a run that was killed is
 // undone (the user is told in one message), then the changes of this run are journalled.
 void RecoverAndBeginJournal(HWND owner);
-// Start-up is over: what it changed (the clean-up of older installations) is undone when the run
-// ends without finishing, but no message tells of it alone.
+// Start-up is over: what it changed (the clean-up of older installations) is undone when an
+// installation ends without finishing, but no message tells of it alone; in the other modes it
+// stays (its part of the journal is ended).
 void MarkStartUpChanges();
 // The end of the run: finished keeps its changes (the journal goes); otherwise they are undone,
 // and when the run had changed more than start-up did, one message says so.

@@ -31,6 +31,7 @@ struct Run {
     HANDLE file = INVALID_HANDLE_VALUE;
     unsigned number = 0;          // the number of the last line written (0: the header)
     unsigned changes = 0;
+    unsigned earlierChanges = 0;  // made in the run's earlier parts, which stay (JournalKeepSoFar)
     unsigned killAfter = 0;       // the test seam: end the process after this change
     bool failed = false;          // the journal could not be written: no further change may be made
     LONGLONG ticks = 0;           // the time spent writing the journal and keeping copies
@@ -68,8 +69,9 @@ bool IsCovered(const std::string& path)
 // The test seam: the change before this record (or the end) has been made.
 void KillWhenAsked()
 {
-    if (g_Run.killAfter == 0 || g_Run.changes != g_Run.killAfter) return;
-    DebugLog().PrintLine("Journal: Testabbruch nach der %u. \xc4nderung", g_Run.changes);
+    unsigned changes = g_Run.earlierChanges + g_Run.changes;
+    if (g_Run.killAfter == 0 || changes != g_Run.killAfter) return;
+    DebugLog().PrintLine("Journal: Testabbruch nach der %u. \xc4nderung", changes);
     TerminateProcess(GetCurrentProcess(), kJournalKilledExitCode);
 }
 
@@ -326,7 +328,7 @@ void JournalBeginRun(const char* windowsDir, int osId)
 }
 
 bool JournalIsActive() { return g_Run.active; }
-unsigned JournalChangeCount() { return g_Run.changes; }
+unsigned JournalChangeCount() { return g_Run.earlierChanges + g_Run.changes; }
 const char* JournalFilePath() { return g_Run.path.c_str(); }
 
 void JournalSetInstallDirectory(const char* dir)
@@ -352,7 +354,7 @@ bool JournalCommit()
     if (wrote) {
         // The last change of the run has been made: the test seam's last point, which a seam
         // asked for a later change takes too.
-        if (g_Run.killAfter != 0 && g_Run.changes < g_Run.killAfter) g_Run.killAfter = g_Run.changes;
+        if (g_Run.killAfter != 0 && JournalChangeCount() < g_Run.killAfter) g_Run.killAfter = JournalChangeCount();
         JournalRecord end;
         end.kind = JournalKind::Commit;
         ok = Append(end);
@@ -377,6 +379,21 @@ bool JournalCommit()
         DebugLog().PrintLine("Journal: %u \xc4nderungen, abgeschlossen (%u ms f\xfcr das Journal)", g_Run.changes,
                              JournalMilliseconds());
     JournalReset();
+    return ok;
+}
+
+bool JournalKeepSoFar()
+{
+    if (!g_Run.active || g_Run.file == INVALID_HANDLE_VALUE) return true;  // nothing changed yet
+    unsigned killAfter = g_Run.killAfter, changes = JournalChangeCount();
+    // The test seam counts the changes of the whole run: this end of its first part is no end of
+    // the run, unless the seam asked for the part's last change.
+    if (killAfter > changes) g_Run.killAfter = 0;
+    int osId = g_Run.osId;
+    std::string windowsDir = g_Run.windowsDir;
+    bool ok = JournalCommit();
+    JournalBeginRun(windowsDir.c_str(), osId);
+    g_Run.earlierChanges = changes;
     return ok;
 }
 

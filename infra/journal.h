@@ -45,6 +45,9 @@ void JournalSetPath(const char* windowsDir);
 // The run has made all its changes: the end is written, the kept copies and the journal are
 // removed, and journalling stops. True when nothing was to be written or all went well.
 bool JournalCommit();
+// What the run changed so far stays (committed as JournalCommit does), and the rest of the run is
+// journalled anew; the test seam goes on counting the run's changes.
+bool JournalKeepSoFar();
 // Journalling stops and the file is closed, left for the undo, which reads and removes it.
 // True when there is a journal to undo (the run changed something).
 bool JournalCloseForUndo();

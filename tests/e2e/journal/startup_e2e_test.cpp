@@ -77,6 +77,30 @@ TEST(StartUpCleanUp, TheOldCapiLibrariesComeBackWithoutAWordWhenTheStartIsRefuse
     EXPECT_FALSE(zevtest::PathExists(Journal()));
 }
 
+// The runs of the other modes keep start-up's clean-up, as they always did: a change of the
+// configuration of the installed controller, cancelled on its first page (the autostart page),
+// leaves the old libraries deleted.
+TEST(StartUpCleanUp, TheOtherModesKeepTheCleanUpOfTheOldCapiLibraries)
+{
+    Scenario scenario("nt40");
+    zevtest::ScriptFirstInstallation(scenario, "C:\\zevtest\\e2e-startup");
+    SetupRun install = scenario.Run("-Log");
+    ASSERT_TRUE(Has(install.log, "InstallDlgSequence=1")) << install.log;
+    for (const char* name : kOldLibraries) zevtest::WriteFile(OldLibrary(name), std::string("an old ") + name + " of another CAPI");
+    scenario.ExpectPage(IDD_AUTOSTART, [](HWND page) { zevtest::ClickControl(page, IDC_CANCEL_PAGE); });
+    scenario.Answer(IDYES);
+    SetupRun run = scenario.Run("-SetProt -Log");
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(1u, run.boxes.size()) << run.log;  // only the question whether to end setup
+    EXPECT_TRUE(Has(run.log, "KillFile: " + OldLibrary("CAPI.DLL"))) << run.log;
+    EXPECT_TRUE(Has(run.log, "Journal: Aufr\xe4umen beim Start bleibt")) << run.log;
+    for (const char* name : kOldLibraries) EXPECT_FALSE(zevtest::PathExists(OldLibrary(name))) << name;
+    EXPECT_FALSE(zevtest::PathExists(Journal()));
+    for (const std::string& name : zevtest::FilesIn(Scenario::WindowsDir()))
+        EXPECT_EQ(std::string::npos, name.find(".tmp")) << name;
+    zevtest::RemoveTree("C:\\zevtest\\e2e-startup\\");
+}
+
 JournalRecord Record(JournalKind kind, unsigned number, const std::string& path)
 {
     JournalRecord record;
