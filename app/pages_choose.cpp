@@ -206,7 +206,7 @@ void RedetectControllers(HWND parent, CControllerInfo& info)
     char text[1024];
     FormatMessageArgs(text, sizeof text, Message(67), {index + 1});
     HWND wait = OpenWaitWindow(parent, text);
-    PumpMessagesUntil(100);
+    KeepWindowsDrawn(100);
     info.InitCurrentCards(parent);
     CloseWaitWindow(wait);
     info.SetCurCtrlToCtrl(index);

@@ -122,7 +122,7 @@ int InstallTheFiles(HWND parent, CControllerInfo& info)
     // a copy dialog that could not be created (-1), which copied nothing.
     int copied = InstallFiles(parent);
     if (copied != NavNext) return NavCancel;
-    PumpMessagesUntil(50);
+    KeepWindowsDrawn(50);
     if (!AddProgramGroups(parent)) return NavCancel;
     return copied;
 }

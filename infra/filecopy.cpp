@@ -226,6 +226,14 @@ bool BackUpTarget(const char* target, bool viaTemporary, char* backupAtRestart, 
 
 int ExpandInto(const char* source, const char* destination);
 
+// Gives path the attributes unless it has them already: asking costs a small part of what
+// setting them does (under Wine a setting opens the file and writes its attribute store).
+bool EnsureAttributes(const char* path, DWORD attributes)
+{
+    if (GetFileAttributesA(path) == attributes) return true;
+    return SetFileAttributesA(path, attributes) != FALSE;
+}
+
 // Copies source into the temporary file, which is then whole: as large as the source. One of
 // CopyResult.
 int CopyWhole(const char* source, const char* temporary)
@@ -257,15 +265,15 @@ int WriteWhole(const CObjEntry* entry, const char* source, const char* temporary
 // waits for it, if any). The target is replaced only by a file that passed every check. One of
 // CopyResult.
 int PutInPlace(const CObjEntry* entry, const char* temporary, const char* target, bool viaTemporary,
-               const char* backupAtRestart)
+               const char* backupAtRestart, bool targetExists)
 {
     DWORD attributes = FILE_ATTRIBUTE_ARCHIVE | (entry->readOnly ? FILE_ATTRIBUTE_READONLY : 0);
-    SetFileAttributesA(temporary, attributes);
+    EnsureAttributes(temporary, attributes);
     if (entry->verify && SizeOfFile(temporary) != entry->size) return CopySizeMismatch;
     if (viaTemporary)
         return ScheduleReplacement(temporary, target, *backupAtRestart ? backupAtRestart : nullptr) ? CopyDone
                                                                                                    : CopyFailed;
-    if (JournalPutInPlace(temporary, target)) return CopyDone;
+    if (JournalPutInPlace(temporary, target, targetExists ? kTargetThere : kTargetMissing)) return CopyDone;
     DebugLog().PrintLine("'%s' cannot be replaced, error %lu", target, GetLastError());
     return CopyFailed;
 }
@@ -399,16 +407,20 @@ int CopyFileEx(HWND dialog, const CObjEntry* entry, bool viaTemporary)
     // The existence test on the two parts, so that an overlong source is reported as missing.
     if (!FileExists(GetProgramDir(), entry->sourceName) || !sourceFits) return fail(CopySourceMissing);
 
+    // The target is looked for once: the backup step and the attribute step ask the same
+    // question, and nothing between them makes or removes the target.
     DebugLog().Print("Dest-File: ");
+    FileExistence targetFound;
+    bool targetExists = FileExists(target, nullptr, &targetFound);
     char backupAtRestart[MAX_PATH] = "";
-    if (FileExists(target, nullptr) && entry->backup &&
-        !BackUpTarget(target, viaTemporary, backupAtRestart, sizeof backupAtRestart))
+    if (targetExists && entry->backup && !BackUpTarget(target, viaTemporary, backupAtRestart, sizeof backupAtRestart))
         return fail(CopyFailed);
 
     DebugLog().Print("Verify copy: ");
     // A read-only target that the restart replaces would refuse the replacement; a target
     // replaced now is moved aside whole, its attributes with it.
-    if (FileExists(target, nullptr) && viaTemporary && GetFileAttributesA(target) != FILE_ATTRIBUTE_ARCHIVE) {
+    if (FileExistsAsFound(target, nullptr, targetFound) && viaTemporary &&
+        GetFileAttributesA(target) != FILE_ATTRIBUTE_ARCHIVE) {
         if (!JournalBeforeAttributes(target)) return fail(CopyFailed);
         SetFileAttributesA(target, FILE_ATTRIBUTE_ARCHIVE);
     }
@@ -418,7 +430,7 @@ int CopyFileEx(HWND dialog, const CObjEntry* entry, bool viaTemporary)
     }
 
     int result = WriteWhole(entry, source, temporary);
-    if (result == CopyDone) result = PutInPlace(entry, temporary, target, viaTemporary, backupAtRestart);
+    if (result == CopyDone) result = PutInPlace(entry, temporary, target, viaTemporary, backupAtRestart, targetExists);
     if (result != CopyDone) return fail(result);
     return LogCopyResult(result);
 }

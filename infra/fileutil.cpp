@@ -53,36 +53,82 @@ void LogOverlongPath(const char* directory, const char* name)
 
 }  // namespace
 
-bool FileExists(const char* directory, const char* name, FileExistsStyle style)
+namespace {
+
+// What an existence test found for directory and name, without a word to the log.
+FileExistence FindFile(const char* directory, const char* name, FileExistsStyle style)
 {
-    g_LastFileError = 0;
+    FileExistence found;
     // Room beyond MAX_PATH, so that an overlong path reaches the system whole and fails there
     // instead of being cut into the name of another file.
     char path[2 * MAX_PATH];
     if (!ExistencePath(directory, name, path, sizeof path)) {
         // Cut, it would name another file; whole, the system could not open it either.
-        g_LastFileError = ERROR_FILENAME_EXCED_RANGE;
-        LogOverlongPath(directory, name);
-        LogSystemText(ERROR_FILENAME_EXCED_RANGE);
-        return false;
+        found.outcome = FileExistence::TooLong;
+        found.error = ERROR_FILENAME_EXCED_RANGE;
+        return found;
     }
     if (IsBlank(path)) {
-        DebugLog().PrintLine("No Filename!");
-        return false;
+        found.outcome = FileExistence::NoName;
+        return found;
     }
     // CreateFile instead of OpenFile, whose path is limited to 128 characters.
     DWORD access = style == kFileReadTest ? GENERIC_READ : 0;
     DWORD sharing = style == kFileReadTest ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     FileHandle file(CreateFileA(path, access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.IsValid()) {
+        found.outcome = FileExistence::Exists;
+        return found;
+    }
+    found.outcome = FileExistence::Missing;
+    found.error = static_cast<int>(GetLastError());
+    return found;
+}
+
+// Tells what a test found as the test tells it: the log lines and g_LastFileError.
+bool TellFound(const char* directory, const char* name, const FileExistence& found)
+{
+    char path[2 * MAX_PATH] = "";
+    ExistencePath(directory, name, path, sizeof path);
+    switch (found.outcome) {
+    case FileExistence::Exists:
+        g_LastFileError = 0;
         DebugLog().PrintLine("File %s exists", path);
         return true;
+    case FileExistence::TooLong:
+        g_LastFileError = found.error;
+        LogOverlongPath(directory, name);
+        LogSystemText(static_cast<DWORD>(found.error));
+        return false;
+    case FileExistence::NoName:
+        g_LastFileError = 0;
+        DebugLog().PrintLine("No Filename!");
+        return false;
+    case FileExistence::Missing:
+        break;
     }
-    DWORD error = GetLastError();
-    g_LastFileError = static_cast<int>(error);
+    g_LastFileError = found.error;
     DebugLog().PrintLine("File %s doesn't exist", path);
-    LogSystemText(error);
+    LogSystemText(static_cast<DWORD>(found.error));
     return false;
+}
+
+}  // namespace
+
+bool FileExists(const char* directory, const char* name, FileExistsStyle style)
+{
+    return TellFound(directory, name, FindFile(directory, name, style));
+}
+
+bool FileExists(const char* directory, const char* name, FileExistence* found)
+{
+    *found = FindFile(directory, name, kFileExistenceTest);
+    return TellFound(directory, name, *found);
+}
+
+bool FileExistsAsFound(const char* directory, const char* name, const FileExistence& found)
+{
+    return TellFound(directory, name, found);
 }
 
 bool DirectoryExists(const char* path)

@@ -22,6 +22,20 @@ enum FileExistsStyle {
 // (access denied).
 bool FileExists(const char* directory, const char* name, FileExistsStyle style = kFileExistenceTest);
 
+// What one existence test found, kept for a later step of the same operation that asks the same
+// question: that step takes the answer instead of looking again (under Wine each look for a name
+// that is not there reads the whole directory).
+struct FileExistence {
+    enum Outcome { Exists, Missing, TooLong, NoName };
+    Outcome outcome = Missing;
+    int error = 0;   // the system's error code of a failed open
+};
+// FileExists (existence only) that also hands back what it found.
+bool FileExists(const char* directory, const char* name, FileExistence* found);
+// The answer of that test given again for the same directory and name: logged and left in
+// g_LastFileError as the test did, without asking the system.
+bool FileExistsAsFound(const char* directory, const char* name, const FileExistence& found);
+
 // True when path can be made the current directory (the old one is restored). On failure
 // g_LastFileError holds the system's error code; a blank path gives false and leaves it alone.
 bool DirectoryExists(const char* path);

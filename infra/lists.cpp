@@ -176,12 +176,7 @@ CListElement* CList::GetAt(unsigned index) const
 
 CListNode* CList::GetFirstNode() const { return m_Head; }
 
-CListNode* CList::GetLastNode() const
-{
-    CListNode* node = m_Head;
-    while (node && node->next) node = node->next;
-    return node;
-}
+CListNode* CList::GetLastNode() const { return m_Count ? CList::GetNodeAt(m_Count - 1) : nullptr; }
 
 void CList::Clear() { RemoveAll(); }
 
@@ -221,6 +216,7 @@ bool CList::RemoveAt(unsigned index)
 {
     CListNode* node = GetNodeAt(index);
     if (!node) return false;
+    m_Found = nullptr;
     if (node->prev)
         node->prev->next = node->next;
     else
@@ -238,7 +234,14 @@ CListNode* CList::GetNodeAt(unsigned index) const
 {
     if (index >= m_Count) return nullptr;
     CListNode* node = m_Head;
-    for (unsigned i = 0; node && i < index; ++i) node = node->next;
+    unsigned i = 0;
+    if (m_Found && m_FoundIndex <= index) {
+        node = m_Found;
+        i = m_FoundIndex;
+    }
+    for (; node && i < index; ++i) node = node->next;
+    m_Found = node;
+    m_FoundIndex = index;
     return node;
 }
 

@@ -82,6 +82,13 @@ protected:
     char m_Name[512];
     CListNode* m_Head;
     CListNode* m_Cursor;
+
+private:
+    // The node GetNodeAt found last and its index: the copy step and the file tests take the list
+    // in order, and a walk from the head for each index made a list of a thousand files cost half
+    // a million steps per pass. Forgotten when a node is removed.
+    mutable CListNode* m_Found = nullptr;
+    mutable unsigned m_FoundIndex = 0;
 };
 
 class CFNList : public CList {

@@ -1,6 +1,8 @@
 // The copy list: the files of the installation medium, where they go, and the protocol variants
 // of a passive controller's driver.
 
+#include <windows.h>
+
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -21,7 +23,7 @@ namespace {
 const char* TextOrEmpty(const char* text) { return text ? text : ""; }
 
 // The size of the file at path, or -1 when it cannot be opened.
-long SizeOfFile(const char* path)
+long SizeOfReadableFile(const char* path)
 {
     FILE* file = fopen(path, "rb");
     if (!file) return -1;
@@ -31,15 +33,31 @@ long SizeOfFile(const char* path)
     return size;
 }
 
+// The size of the file at path as its directory gives it, without opening it; -1 when there is
+// no such file (or a folder of that name) or its size does not fit, as the stream would say.
+long SizeOfListedFile(const char* path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return -1;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || data.nFileSizeHigh != 0 || data.nFileSizeLow > 0x7FFFFFFF)
+        return -1;
+    return static_cast<long>(data.nFileSizeLow);
+}
+
 // The size of a source file of the medium, looked for in the program's directory first and
 // then by its name alone; 0 when it cannot be opened, which the log says with the file's path.
-int SizeOfSourceFile(const char* name)
+// Only a required file (verify) is opened for it: its size 0 refuses the list, so it must be
+// readable now. Any other file's size only weighs it in the progress, and an open costs a
+// hundred times what the directory's answer does (three calls to Wine's server), once per file
+// of a medium that may hold a thousand; a file that cannot be read fails at its copy all the same.
+int SizeOfSourceFile(const char* name, bool required)
 {
     if (IsBlank(name)) return 0;
+    long (*sizeOf)(const char*) = required ? SizeOfReadableFile : SizeOfListedFile;
     char path[512];
     JoinPath(GetProgramDir(), name, path, sizeof path);
-    long size = SizeOfFile(path);
-    if (size < 0) size = SizeOfFile(name);
+    long size = sizeOf(path);
+    if (size < 0) size = sizeOf(name);
     if (size >= 0) return static_cast<int>(size);
     DebugLog().PrintLine("Datei des Mediums fehlt oder ist nicht lesbar: '%s'", path);
     return 0;
@@ -72,7 +90,7 @@ bool CObjList::ScanLine(const char* section, const char* line)
         m_LastError = 1006;
         return false;
     }
-    int size = fields.hasSize ? fields.size : SizeOfSourceFile(fields.sourceName);
+    int size = fields.hasSize ? fields.size : SizeOfSourceFile(fields.sourceName, fields.verify);
     if (fields.verify && size == 0) {
         DebugLog().PrintLine("Erforderliche Datei fehlt auf dem Medium: '%s'", TextOrEmpty(fields.sourceName));
         m_LastError = 1004;  // a required file is missing

@@ -44,7 +44,7 @@ void SendProgress(HWND progress, const char* text)
 {
     if (!progress) return;
     SendMessageA(progress, kProgressText, 1028, reinterpret_cast<LPARAM>(text));
-    PumpMessagesUntil(50);
+    KeepWindowsDrawn(50);
 }
 
 }  // namespace
@@ -321,10 +321,14 @@ BOOL CControllerInfo::IsAnyFileInUse()
         if (CurrentProgramMode() == KonfigMode && !IsBlank(installPath) && strstr(lower, installPath)) continue;
         DWORD attributes = GetFileAttributesA(target);
         if (attributes == INVALID_FILE_ATTRIBUTES) continue;
-        SetFileAttributesA(target, FILE_ATTRIBUTE_ARCHIVE);
+        // Archive only, so that a read-only file can be opened for writing; a file that has
+        // just these attributes (each one the copy step wrote) is left as it is: setting them
+        // would open it twice more, for nothing.
+        bool changed = attributes != FILE_ATTRIBUTE_ARCHIVE;
+        if (changed) SetFileAttributesA(target, FILE_ATTRIBUTE_ARCHIVE);
         bool openedAlone = FileHandle(CreateFileA(target, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                                   0, nullptr)).IsValid();
-        SetFileAttributesA(target, attributes);
+        if (changed) SetFileAttributesA(target, attributes);
         if (!openedAlone) {
             m_FileInUseResult = TRUE;
             return TRUE;

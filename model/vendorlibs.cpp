@@ -214,7 +214,7 @@ void CControllerInfo::ReadCardDetails(HWND progress)
             char text[256];
             FormatMessageArgs(text, sizeof text, GetStringByID(67), {i + 1});
             SendMessageA(progress, kProgressText, 1028, reinterpret_cast<LPARAM>(text));
-            PumpMessagesUntil(50);
+            KeepWindowsDrawn(50);
         }
         CurrentCard& record = CurrentCards[i];
         if (!record.Present) continue;
@@ -320,7 +320,7 @@ BOOL CControllerInfo::GetHardInfo(int index, CurrentCard* record, char* errorTex
     texts[1][kZevTextSize] = texts[3][kZevTextSize] = '\0';
     CopyText(record->Revision, sizeof record->Revision, texts[1]);
     CopyText(record->SerialNumber, sizeof record->SerialNumber, texts[3]);
-    PumpMessagesUntil(400);
+    KeepWindowsDrawn(400);
     return TRUE;
 }
 

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on Debian 12, as root, and only what is missing.
+#   install-deps.sh          what the build, scripts/run.sh and scripts/test.sh need
+#   install-deps.sh bench    that and the peer of scripts/bench.sh (the NSIS compiler)
 set -euo pipefail
 
 packages=(
@@ -14,6 +16,7 @@ packages=(
   python3                                          # turns the screenshots into PNG files (scripts/screenshots.sh)
   clang-14 libclang-rt-14-dev llvm-14              # the fuzzers: libFuzzer and the sanitizer runtimes, coverage reports
 )
+[ "${1:-}" = bench ] && packages+=(nsis)
 
 missing=()
 for p in "${packages[@]}"; do

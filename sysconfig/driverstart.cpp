@@ -33,7 +33,7 @@ HWND OpenCheckWindow(HWND parent, int controllerIndex)
     char text[1024];
     FormatMessageArgs(text, sizeof text, GetStringByID(67), {controllerIndex + 1});
     HWND wait = OpenWaitWindow(parent, text);
-    PumpMessagesUntil(100);
+    KeepWindowsDrawn(100);
     return wait;
 }
 

@@ -147,6 +147,32 @@ bool JournalServiceRemoval(SC_HANDLE service, const char* name)
            JournalRecordServiceDeleted(name, kept);
 }
 
+bool IsFinalState(DWORD state) { return state == SERVICE_STOPPED || state == SERVICE_RUNNING; }
+
+enum WaitResult { WaitEnded, WaitNoQuery, WaitTimedOut };
+
+// How long a start or stop may take before it has timed out: the time of 50 queries half a
+// second apart, which is what the user has always been given before message 1032.
+const DWORD kFinalStateLimitMs = 50 * 500;
+// How often the state is asked meanwhile: a quick service is done after a few of these, and the
+// windows are kept drawn between two questions.
+const DWORD kFinalStatePollMs = 10;
+
+// Waits until the service is stopped or running, starting from the state last known. When the
+// status cannot be queried, the system's error of that query is left for the caller to note.
+WaitResult WaitForFinalState(SC_HANDLE service, DWORD state)
+{
+    DWORD start = GetTickCount();
+    while (!IsFinalState(state)) {
+        if (GetTickCount() - start >= kFinalStateLimitMs) return WaitTimedOut;
+        SERVICE_STATUS status = {};
+        if (!QueryServiceStatus(service, &status)) return WaitNoQuery;
+        state = status.dwCurrentState;
+        if (!IsFinalState(state)) PumpMessagesUntil(kFinalStatePollMs);
+    }
+    return WaitEnded;
+}
+
 }  // namespace
 
 int GetServiceLastError()
@@ -274,25 +300,18 @@ BOOL ServiceStartStop(int start, const char* name)
         }
         state = status.dwCurrentState;
     }
-    // Wait for a final state, keeping the windows alive; the 50th query counts as a time-out.
-    int counter = 50;
-    while (state != SERVICE_STOPPED && state != SERVICE_RUNNING) {
-        SERVICE_STATUS status = {};
-        if (!QueryServiceStatus(service.Get(), &status)) {
-            NoteSystemError("QueryServiceStatus");
-            g_ServiceError = SvcNoQuery;
-            DebugLog().PrintLine("\nService no query");
-            return FALSE;
-        }
-        state = status.dwCurrentState;
-        --counter;
-        PumpMessagesUntil(500);
-        if (counter == 0) break;
-    }
-    if (counter != 0) {
+    switch (WaitForFinalState(service.Get(), state)) {
+    case WaitEnded:
         DebugLog().PrintLine("TRUE");
         SetServiceError(SvcNoError);
         return TRUE;
+    case WaitNoQuery:
+        NoteSystemError("QueryServiceStatus");
+        g_ServiceError = SvcNoQuery;
+        DebugLog().PrintLine("\nService no query");
+        return FALSE;
+    case WaitTimedOut:
+        break;
     }
     DebugLog().PrintLine("\nTimeout");
     SetServiceError(SvcTimeout);

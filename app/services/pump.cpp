@@ -1,5 +1,7 @@
 #include "app/services/pump.h"
 
+#include "app/dialogs.h"
+
 namespace {
 
 // The copy dialog's own steps: a pump inside the copy (a message box, a wait) must never start a
@@ -61,6 +63,11 @@ void PumpMessagesUntil(DWORD milliseconds, bool remove)
             Sleep(1);
         }
     }
+}
+
+void KeepWindowsDrawn(DWORD milliseconds)
+{
+    if (!AreWindowsHidden()) PumpMessagesUntil(milliseconds);
 }
 
 void FlushMessages(HWND window, UINT message)

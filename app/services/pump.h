@@ -15,5 +15,9 @@ void PumpMessagesUntil(DWORD milliseconds, bool remove = true);
 // so that Escape, Enter and Tab act as on any dialog. Posted messages come before input and
 // paints, so a dialog that only looked at its queue between its steps would never see either.
 void PumpDialogMessages(HWND dialog, DWORD milliseconds);
+// The pause of a long step that only lets the shown windows repaint (the wait window, the pages
+// behind it): PumpMessagesUntil for the given time. In a run without windows (an unattended run)
+// it returns at once: there is nothing to draw, and the next pump or page hands out the queue.
+void KeepWindowsDrawn(DWORD milliseconds);
 // Removes every queued message of that number for the window.
 void FlushMessages(HWND window, UINT message);

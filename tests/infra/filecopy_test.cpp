@@ -15,6 +15,7 @@
 #include "infra/filecopy.h"
 #include "infra/fileutil.h"
 #include "infra/msglookup.h"
+#include "infra/systemerror.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "support/testutil.h"
@@ -266,6 +267,46 @@ TEST_F(CopyEngine, LogsTheSourceTheDestinationAndTheResult)
                        }));
     EXPECT_THAT(lines, ::testing::Contains(::testing::StartsWith("Dest-File: File " + Target("b.dll"))));
     EXPECT_THAT(lines, ::testing::Contains(::testing::StartsWith("Verify copy: File " + Target("b.dll"))));
+}
+
+// The backup step and the attribute step both ask whether the target is there: the target is
+// looked for once, and each step's log line reads as its own test did.
+TEST_F(CopyEngine, BothStepsTellWhetherTheTargetIsThere)
+{
+    WriteFile(medium + "a.dll", "a plain file of the medium");
+    char notFound[256];
+    CutTrailingLineBreaks(SystemErrorText(ERROR_FILE_NOT_FOUND, notFound, sizeof notFound));
+    CObjEntry entry = MakeEntry("a.dll", "b.dll");
+    for (bool there : {false, true}) {
+        SCOPED_TRACE(there ? "the target is there" : "a new target");
+        size_t before = log.Text().size();
+        ASSERT_EQ(CopyDone, CopyFileEx(nullptr, &entry, false));
+        std::string text = log.Text().substr(before);
+        size_t from = text.find("Dest-File: "), to = text.find("CopyFileEx(), siRetVal=1");
+        ASSERT_NE(std::string::npos, from);
+        ASSERT_NE(std::string::npos, to);
+        std::string found = there ? "File " + Target("b.dll") + " exists\n"
+                                  : "File " + Target("b.dll") + " doesn't exist\n" + notFound + "\n";
+        EXPECT_EQ("Dest-File: " + found + "Verify copy: " + found, text.substr(from, to - from));
+    }
+}
+
+// A copy onto a new target that fails before it writes anything leaves nothing behind, and says
+// nothing of an "unfinished file" that it never wrote.
+TEST_F(CopyEngine, ACopyThatFailsBeforeWritingANewTargetLeavesNothing)
+{
+    WriteFile(medium + "a.dll", "a plain file of the medium");
+    HANDLE held = CreateFileA((medium + "a.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    CObjEntry entry = MakeEntry("a.dll", "b.dll");
+    int result = CopyFileEx(nullptr, &entry, false);
+    CloseHandle(held);
+    EXPECT_EQ(CopyFailed, result);
+    EXPECT_EQ(std::vector<std::string>{}, NamesIn(target));
+    EXPECT_FALSE(Logged("Removed unfinished file"));
+    // The name is free again for the next run.
+    EXPECT_EQ(CopyDone, CopyFileEx(nullptr, &entry, false));
+    EXPECT_EQ(std::vector<std::string>{"b.dll"}, NamesIn(target));
 }
 
 // ---- attributes and backups

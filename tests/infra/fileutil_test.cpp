@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "infra/debugfile.h"
 #include "infra/fileutil.h"
 #include "support/testutil.h"
 
@@ -157,6 +158,42 @@ TEST(FileExists, ReadStyleFailsOnALockedFileTheExistenceTestDoesNot)
     EXPECT_FALSE(FileExists(dir.File("locked.txt").c_str(), nullptr, kFileReadTest));
     EXPECT_EQ(ERROR_SHARING_VIOLATION, g_LastFileError);
     CloseHandle(held);
+}
+
+// A step that asks again what a test of the same operation found gets that answer, logged as the
+// test logged it, without a second look at the disk: a file made in between is not seen.
+TEST(FileExists, TheAnswerFoundIsGivenAgainAsTheTestGaveIt)
+{
+    ScratchDir dir;
+    std::string tooLong(519 - dir.Path().size() + 1, 'n');
+    struct Case { const char* what; const char* directory; const char* name; bool exists; } cases[] = {
+        {"missing", dir.Path().c_str(), "later.txt", false},
+        {"there", dir.Path().c_str(), "here.txt", true},
+        {"blank", " ", nullptr, false},
+        {"too long", dir.Path().c_str(), tooLong.c_str(), false},
+    };
+    dir.Write("here.txt", "x");
+    CapturedLog log;
+    DebugLog().PrintLine("the tests begin");   // the log's opening line is written with its first line
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t start = log.Text().size();
+        FileExistence found;
+        EXPECT_EQ(c.exists, FileExists(c.directory, c.name, &found));
+        int firstError = g_LastFileError;
+        std::string firstLog = log.Text().substr(start);
+        EXPECT_FALSE(firstLog.empty());
+
+        dir.Write("later.txt", "made after the test");
+        DeleteFileA(dir.File("here.txt").c_str());
+        g_LastFileError = 99;
+        start = log.Text().size();
+        EXPECT_EQ(c.exists, FileExistsAsFound(c.directory, c.name, found));
+        EXPECT_EQ(firstError, g_LastFileError);
+        EXPECT_EQ(firstLog, log.Text().substr(start));
+        DeleteFileA(dir.File("later.txt").c_str());
+        dir.Write("here.txt", "x");
+    }
 }
 
 // ---- DirectoryExists ------------------------------------------------------------------------

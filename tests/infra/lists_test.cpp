@@ -311,6 +311,54 @@ TEST(ListOperations, AccessByIndex)
     EXPECT_EQ(nullptr, list.GetNodeAt(2));
 }
 
+// Access by index goes on from the element found last (the copy step takes the list in order):
+// forwards, backwards, after an element was added or removed before or behind it, every index
+// still gives its element, as a plain array of the same operations says.
+TEST(ListOperations, EveryIndexGivesItsElementWhateverWasAskedOrChangedBefore)
+{
+    CFNList list;
+    std::vector<std::string> model;
+    auto add = [&](const char* name) {
+        Fill(list, {{"S", name}});
+        model.push_back(name);
+    };
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(model.size(), list.GetCount());
+        for (unsigned i : {3u, 1u, 4u, 0u, 2u, 4u, 5u}) {
+            CListElement* element = list.GetAt(i);
+            if (i >= model.size()) {
+                EXPECT_EQ(nullptr, element) << i;
+                continue;
+            }
+            ASSERT_NE(nullptr, element) << i;
+            EXPECT_EQ(model[i], static_cast<CFname*>(element)->fileName) << i;
+        }
+        EXPECT_EQ(model.empty() ? nullptr : list.GetNodeAt(static_cast<unsigned>(model.size() - 1)),
+                  list.GetLastNode());
+    };
+    for (const char* name : {"a", "b", "c", "d", "e"}) add(name);
+    check("five added");
+    ASSERT_TRUE(list.RemoveAt(1));  // before the element found last
+    model.erase(model.begin() + 1);
+    check("the second removed");
+    list.GetAt(3);
+    ASSERT_TRUE(list.RemoveAt(3));  // the element found last itself
+    model.erase(model.begin() + 3);
+    check("the element found last removed");
+    add("f");
+    check("one added behind");
+    list.GetAt(2);
+    ASSERT_TRUE(list.RemoveAt(0));
+    model.erase(model.begin());
+    check("the head removed");
+    list.RemoveAll();
+    model.clear();
+    check("all removed");
+    add("g");
+    check("one added to the empty list");
+}
+
 TEST(ListOperations, RemoveAllAndClearEmptyTheList)
 {
     CFNList list;

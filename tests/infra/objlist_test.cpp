@@ -1,6 +1,8 @@
 // The copy list: its line fields, the file sizes, the driver variants of a passive controller,
 // and the target directories.
 
+#include <windows.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -95,6 +97,36 @@ TEST_F(CopyList, RequiredFileThatIsMissingFailsWith1004)
     dir.Write("here.dll", "0123456789");
     EXPECT_FALSE(zeroSize.ScanLine("Files", "here.dll=,,,,,,1,0\n"));
     EXPECT_EQ(1004, zeroSize.GetError());
+}
+
+// Without a size field the size is the source's. A required file must be readable for it: one
+// that no one may read now refuses the list as a missing one does. Any other file takes the size
+// its folder gives (it only weighs the file in the progress) and is not opened for it; a folder
+// of the source's name is no file in either case.
+TEST_F(CopyList, TheSourceSizeOfARequiredFileIsTakenByReadingItOthersFromTheFolder)
+{
+    dir.Write("held.dll", std::string(37, 'x'));
+    CreateDirectoryA(dir.File("folder.dll").c_str(), nullptr);
+    HANDLE held = CreateFileA(dir.File("held.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    const struct { const char* line; bool accepted; int size; } cases[] = {
+        {"held.dll=,,,,,,1\n", false, 0},
+        {"held.dll=,,,,,,0\n", true, 37},
+        {"folder.dll=,,,,,,1\n", false, 0},
+        {"folder.dll=,,,,,,0\n", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        zevtest::CapturedLog log;
+        CObjList list;
+        ASSERT_EQ(c.accepted, list.ScanLine("Files", c.line));
+        EXPECT_EQ(c.accepted ? 0 : 1004, list.GetError());
+        if (c.accepted) {
+            EXPECT_EQ(c.size, Entry(list, 0)->size);
+        }
+        EXPECT_EQ(c.size == 0, log.Contains("Datei des Mediums fehlt oder ist nicht lesbar: '"));
+    }
+    CloseHandle(held);
 }
 
 TEST_F(CopyList, LineWithoutEqualsFailsWith1006)

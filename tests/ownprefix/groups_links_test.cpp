@@ -200,7 +200,9 @@ TEST(ProgramGroupLinks, TheRemovalTakesTheLinksAndThenTheEmptyFolder)
         RemoveProgramGroups();
 
         EXPECT_EQ(c.userFile, zevtest::PathExists(dir));
-        if (c.userFile) EXPECT_EQ((std::vector<std::string>{"Notizen.txt"}), FilesIn(dir));
+        if (c.userFile) {
+            EXPECT_EQ((std::vector<std::string>{"Notizen.txt"}), FilesIn(dir));
+        }
         EXPECT_EQ((std::vector<std::string>{"R3 Starten.lnk"}), FilesIn(other));
         RemoveTree(other);
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -230,10 +231,14 @@ TEST_F(RestartDriverTest, LoadServiceThatStaysStopPendingTimesOut)
     ASSERT_TRUE(SetDwordValue(Join(LoadServiceKey(), "Deactivate"), "SimulateDelay", 40000));
     ScriptedUser user;
     user.Answer(kIdOk);
+    DWORD start = GetTickCount();
     RestartDriver(nullptr);
+    DWORD elapsed = GetTickCount() - start;
 
     ASSERT_EQ(1u, user.Boxes().size());
     EXPECT_EQ(Msg(1032), user.Boxes()[0].text);
+    // The service was given the 25 seconds of 50 queries half a second apart.
+    EXPECT_GE(elapsed, 25000u);
     EXPECT_TRUE(medium.Log().Contains("\nTimeout"));
     EXPECT_TRUE(medium.Log().Contains("LoadService ZEVLoad : 7"));
     // The driver was neither stopped nor started: it never ran, and nothing is read from it.
@@ -241,6 +246,67 @@ TEST_F(RestartDriverTest, LoadServiceThatStaysStopPendingTimesOut)
     EXPECT_FALSE(medium.Info().DriverStartedAgain);
     EXPECT_EQ(1, medium.Info().Changed);
     EXPECT_STREQ("", medium.Info().SerialNumber);
+}
+
+// The state that a wait of the wrappers is waiting for, watched from a timer that the wait's own
+// pump runs (the pump keeps the windows alive, so it hands out the timer's messages too).
+struct StateWatch {
+    std::string service;
+    DWORD state = 0;
+    bool seen = false;
+    DWORD seenAt = 0;
+} g_Watch;
+
+VOID CALLBACK WatchState(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (g_Watch.seen || zevtest::ServiceStateOf(g_Watch.service) != g_Watch.state) return;
+    g_Watch.seen = true;
+    g_Watch.seenAt = GetTickCount();
+}
+
+// How long call went on after the service was first seen in state: 0 when it returned with
+// the service in that state before its pump ran at all, -1 when the service did not get there.
+long TimeAfterStateReached(const std::string& service, DWORD state, const std::function<void()>& call)
+{
+    g_Watch = StateWatch();
+    g_Watch.service = service;
+    g_Watch.state = state;
+    UINT_PTR timer = SetTimer(nullptr, 0, 1, WatchState);
+    call();
+    DWORD returnedAt = GetTickCount();
+    KillTimer(nullptr, timer);
+    if (g_Watch.seen) return static_cast<long>(returnedAt - g_Watch.seenAt);
+    return zevtest::ServiceStateOf(service) == state ? 0 : -1;
+}
+
+// A start or stop is over as soon as the service is: the state is asked at short intervals, not
+// every half second (which left even a service that was done at once waiting half a second).
+TEST_F(RestartDriverTest, AStopAndAStartAreOverSoonAfterTheServiceIs)
+{
+    Prepare(kActiveType, kActiveDriver);
+    StartLoadService();
+    // The "Deactivate" run keeps the load service stop pending for a second.
+    ASSERT_TRUE(SetDwordValue(Join(LoadServiceKey(), "Deactivate"), "SimulateDelay", 1000));
+    for (int i = 0; i < 1000 && zevtest::ServiceStateOf(Msg(2005)) != SERVICE_RUNNING; ++i) Sleep(10);
+    ASSERT_EQ(static_cast<DWORD>(SERVICE_RUNNING), zevtest::ServiceStateOf(Msg(2005)));
+    ScriptedUser user;   // no box expected
+    BOOL stopped = FALSE;
+    DWORD start = GetTickCount();
+    long afterStop = TimeAfterStateReached(Msg(2005), SERVICE_STOPPED,
+                                           [&] { stopped = ServiceStartStop(0, Msg(2005).c_str()); });
+    EXPECT_TRUE(stopped);
+    EXPECT_GE(GetTickCount() - start, 1000u) << "the stop was not waited for";
+    ASSERT_GE(afterStop, 0) << "the service never stopped";
+    EXPECT_LT(afterStop, 250);
+
+    // The driver (made by Prepare, not running yet) starts at once.
+    BOOL started = FALSE;
+    long afterStart = TimeAfterStateReached(kActiveDriver, SERVICE_RUNNING,
+                                            [&] { started = ServiceStartStop(1, kActiveDriver); });
+    EXPECT_TRUE(started);
+    ASSERT_GE(afterStart, 0) << "the driver never ran";
+    EXPECT_LT(afterStart, 250);
+    EXPECT_TRUE(medium.Log().Contains("Start ? TRUE\nTRUE\n")) << medium.Log().Text();
 }
 
 TEST_F(RestartDriverTest, PcCardWhoseResourcesChangedIsNotStartedHere)

@@ -269,11 +269,15 @@ TEST(ClearDex, RmdirRemovesTheRecordedParentsWhileTheyAreEmpty)
         EXPECT_TRUE(zevtest::PathExists(folder.Work())) << "a directory that is no parent stays";
         EXPECT_FALSE(zevtest::PathExists(folder.Dir().File("_ZEVDEL.DIR"))) << "it goes with the list";
         EXPECT_TRUE(folder.WaitForProgramGone());
-        if (c.strangerLine)
+        if (c.strangerLine) {
             EXPECT_TRUE(Has(run.log, "\nkept (not a parent of the directory): " + folder.Work() + "\n")) << run.log;
-        if (c.otherFileInOuter)
+        }
+        if (c.otherFileInOuter) {
             EXPECT_TRUE(Has(run.log, "\ndirectory kept (not empty): " + outer + "\n")) << run.log;
-        if (c.outerRemoved) EXPECT_TRUE(Has(run.log, "\ndirectory removed: " + outer + "\n")) << run.log;
+        }
+        if (c.outerRemoved) {
+            EXPECT_TRUE(Has(run.log, "\ndirectory removed: " + outer + "\n")) << run.log;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "app/dialogs.h"
 #include "app/res/resource.h"
 #include "app/services/pump.h"
 #include "support/realinput.h"
@@ -124,6 +125,31 @@ TEST(PumpDialogMessages, TakesInputAndPaintsThroughTheDialogButLeavesTheCopyStep
     EXPECT_EQ((std::vector<UINT>{1028}), g_Dispatched);
     EXPECT_EQ((std::vector<UINT>{1029, 1038}), window.Queued());
     DestroyWindow(dialog);
+}
+
+// With windows the pause lets them repaint for its whole time; without (an unattended run)
+// there is nothing to draw, and it does not wait.
+TEST(KeepWindowsDrawn, PumpsForItsTimeWithWindowsAndReturnsAtOnceWithout)
+{
+    Recorder window;
+    window.Post({1028, 1029});
+    DWORD start = GetTickCount();
+    KeepWindowsDrawn(200);
+    EXPECT_GE(GetTickCount() - start, 200u);
+    EXPECT_EQ((std::vector<UINT>{1028}), g_Dispatched);
+    EXPECT_EQ((std::vector<UINT>{1029}), window.Queued());
+
+    g_Dispatched.clear();
+    SetWindowsHidden(true);
+    window.Post({1028});
+    start = GetTickCount();
+    KeepWindowsDrawn(2000);
+    DWORD hidden = GetTickCount() - start;
+    SetWindowsHidden(false);
+    EXPECT_LT(hidden, 100u);
+    // Left for the next pump or page.
+    EXPECT_TRUE(g_Dispatched.empty());
+    EXPECT_EQ((std::vector<UINT>{1028}), window.Queued());
 }
 
 TEST(FlushMessages, RemovesOnlyThatNumberForThatWindow)
