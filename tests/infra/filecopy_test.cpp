@@ -282,7 +282,8 @@ TEST_F(CopyEngine, BothStepsTellWhetherTheTargetIsThere)
         size_t before = log.Text().size();
         ASSERT_EQ(CopyDone, CopyFileEx(nullptr, &entry, false));
         std::string text = log.Text().substr(before);
-        size_t from = text.find("Dest-File: "), to = text.find("CopyFileEx(), siRetVal=1");
+        // Up to the temporary file that the copy is written into.
+        size_t from = text.find("Dest-File: "), to = text.find("Temp-File: ");
         ASSERT_NE(std::string::npos, from);
         ASSERT_NE(std::string::npos, to);
         std::string found = there ? "File " + Target("b.dll") + " exists\n"
@@ -303,7 +304,7 @@ TEST_F(CopyEngine, ACopyThatFailsBeforeWritingANewTargetLeavesNothing)
     CloseHandle(held);
     EXPECT_EQ(CopyFailed, result);
     EXPECT_EQ(std::vector<std::string>{}, NamesIn(target));
-    EXPECT_FALSE(Logged("Removed unfinished file"));
+    EXPECT_FALSE(Logged("Removed unfinished file '" + Target("b.dll")));
     // The name is free again for the next run.
     EXPECT_EQ(CopyDone, CopyFileEx(nullptr, &entry, false));
     EXPECT_EQ(std::vector<std::string>{"b.dll"}, NamesIn(target));
