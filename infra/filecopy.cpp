@@ -260,6 +260,33 @@ int WriteWhole(const CObjEntry* entry, const char* source, const char* temporary
     return error == kMsgDiskFull ? CopyDiskFull : CopyExpandFailed;
 }
 
+// A target that is not there is written under its own name, as a new file (journalled first, so
+// that an undo removes it): nothing is replaced, so no temporary file is needed, and under Wine
+// the copy then looks for no more missing names than the system's own copy does. Only a whole
+// file that passed every check stays; anything else is removed again. One of CopyResult.
+int WriteNewTarget(const CObjEntry* entry, const char* source, const char* target)
+{
+    if (!JournalBeforeNewFile(target)) return CopyFailed;
+    int result = CopyDone;
+    if (entry->packed && entry->expand) {
+        int error = g_LastFileError = ExpandInto(source, target);
+        if (error != 0) result = error == kMsgDiskFull ? CopyDiskFull : CopyExpandFailed;
+    } else if (!CopyFileA(source, target, TRUE)) {
+        DWORD error = GetLastError();
+        LogFailedCopy(source, target, error);
+        result = IsDiskFullError(error) ? CopyDiskFull : CopyFailed;
+    } else if (SizeOfFile(target) != SizeOfFile(source)) {
+        DebugLog().PrintLine("Copied %lld bytes, expected %lld", SizeOfFile(target), SizeOfFile(source));
+        result = CopyFailed;
+    }
+    if (result == CopyDone) {
+        EnsureAttributes(target, FILE_ATTRIBUTE_ARCHIVE | (entry->readOnly ? FILE_ATTRIBUTE_READONLY : 0));
+        if (entry->verify && SizeOfFile(target) != entry->size) result = CopySizeMismatch;
+    }
+    if (result != CopyDone) RemovePartialFile(target);
+    return result;
+}
+
 // Step 10 for the whole temporary file: its attributes, the size check of a verified entry, and
 // then its place: the target now (which it replaces), or at the restart (with the backup that
 // waits for it, if any). The target is replaced only by a file that passed every check. One of
@@ -424,6 +451,7 @@ int CopyFileEx(HWND dialog, const CObjEntry* entry, bool viaTemporary)
         if (!JournalBeforeAttributes(target)) return fail(CopyFailed);
         SetFileAttributesA(target, FILE_ATTRIBUTE_ARCHIVE);
     }
+    if (!viaTemporary && !targetExists) return LogCopyResult(WriteNewTarget(entry, source, target));
     if (!viaTemporary) {
         if (!MakeTemporaryFile(targetDir, temporary)) return fail(CopyFailed);
         DebugLog().PrintLine("Temp-File: '%s'", temporary);

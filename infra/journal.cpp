@@ -588,6 +588,14 @@ bool JournalBeforeAttributes(const char* path)
     return Append(record);
 }
 
+bool JournalBeforeNewFile(const char* path)
+{
+    if (!g_Run.active || IsTouched(path)) return true;
+    if (RecordNewFile(path)) return true;
+    SetLastError(ERROR_WRITE_FAULT);
+    return false;
+}
+
 bool JournalBeforeWrite(const char* path)
 {
     if (!g_Run.active || IsTouched(path)) return true;

@@ -98,6 +98,9 @@ bool JournalBeforeWrite(const char* path);
 // Whether path is one of the copies this run keeps of the files it replaced or deleted (named as
 // temporary files are, ZEV1A2B.tmp, beside their file): no clean-up of temporary files may take it.
 bool JournalIsKeptCopy(const char* path);
+// Before a file is made at path, which the caller's own existence test found missing (so that
+// it is not looked for again): the new file is written down, to be removed by an undo.
+bool JournalBeforeNewFile(const char* path);
 // Whether JournalDeleteFile of path moves it aside (a run is journalled, and the file is one
 // that was there before the run) rather than deleting it.
 bool JournalMovesAside(const char* path);

@@ -282,8 +282,9 @@ TEST_F(CopyEngine, BothStepsTellWhetherTheTargetIsThere)
         size_t before = log.Text().size();
         ASSERT_EQ(CopyDone, CopyFileEx(nullptr, &entry, false));
         std::string text = log.Text().substr(before);
-        // Up to the temporary file that the copy is written into.
+        // Up to the temporary file that replaces an existing target, or to the result.
         size_t from = text.find("Dest-File: "), to = text.find("Temp-File: ");
+        if (to == std::string::npos) to = text.find("CopyFileEx(), siRetVal=1");
         ASSERT_NE(std::string::npos, from);
         ASSERT_NE(std::string::npos, to);
         std::string found = there ? "File " + Target("b.dll") + " exists\n"
