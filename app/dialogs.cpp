@@ -37,6 +37,7 @@ void SystemBeep() { MessageBeep(MB_OK); }
 
 PageResponder g_PageResponder;
 PageObserver g_PageObserver;
+InfoObserver g_InfoObserver;
 bool g_WindowsHidden;
 Beeper g_Beep = SystemBeep;
 ControllerReportShower g_ShowReport = ShowControllerReport;
@@ -378,6 +379,7 @@ void ShowInfo(HWND dialog)
         return;
     }
     int helpMessage = g_PageData.helpMessage;
+    if (g_InfoObserver) g_InfoObserver(index);
     g_ShowReport(dialog, index, false);
     SetCurrentDialog(dialog);
     SetHelpMessage(helpMessage);
@@ -621,6 +623,8 @@ ControllerReportShower SetControllerReportShower(ControllerReportShower shower)
     return previous;
 }
 
+ControllerReportShower CurrentControllerReportShower() { return g_ShowReport; }
+
 PageResponder CurrentPageResponder() { return g_PageResponder; }
 
 PageObserver SetPageObserver(PageObserver observer)
@@ -633,6 +637,13 @@ PageObserver SetPageObserver(PageObserver observer)
 void NotifyPageObserver(const char* name, int templateNumber, int result)
 {
     if (g_PageObserver) g_PageObserver(name, templateNumber, result);
+}
+
+InfoObserver SetInfoObserver(InfoObserver observer)
+{
+    InfoObserver previous = g_InfoObserver;
+    g_InfoObserver = observer;
+    return previous;
 }
 
 void SetWindowsHidden(bool hidden) { g_WindowsHidden = hidden; }

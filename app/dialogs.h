@@ -29,6 +29,10 @@ PageResponder CurrentPageResponder();
 typedef void (*PageObserver)(const char* name, int templateNumber, int result);
 PageObserver SetPageObserver(PageObserver observer);
 void NotifyPageObserver(const char* name, int templateNumber, int result);
+// Called when the user presses the controller page's Info button, with the index of the
+// controller whose report it opens, before the report: the recorder of an unattended run.
+typedef void (*InfoObserver)(int index);
+InfoObserver SetInfoObserver(InfoObserver observer);
 
 // A run without windows (-Answer): the modeless windows (logos, wait window) and the help dialog
 // are not created but logged, so nothing appears on the screen.
@@ -71,3 +75,5 @@ typedef void (*Beeper)();
 Beeper SetBeeper(Beeper beeper);
 typedef int (*ControllerReportShower)(HWND parent, int index, bool refresh);
 ControllerReportShower SetControllerReportShower(ControllerReportShower shower);
+// The report the Info button opens now (an answered run presses it as the dialog does).
+ControllerReportShower CurrentControllerReportShower();

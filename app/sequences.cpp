@@ -26,6 +26,8 @@
 
 namespace {
 
+const int kNothingInstalledMessage = 1022;
+
 // The levels of the install sequence, in the order the user walks them.
 enum InstallLevel {
     LevelWelcome = 1, LevelMode, LevelAutostart, LevelController, LevelInstallPath, LevelIoAndIrq,
@@ -69,9 +71,15 @@ int CheckBeforeTheControllerPages(HWND parent, CControllerInfo& info, int* first
         NoteRefusal();
         return NavCancel;
     }
-    if (IsWin9x() && !info.ReportError(parent, TRUE, FALSE)) return NavCancel;
+    if (IsWin9x() && !info.ReportError(parent, TRUE, FALSE)) {
+        NoteRefusal();
+        return NavCancel;
+    }
     return 0;
 }
+
+// The controller is written by this run: it is new, or a page changed it.
+bool IsNewOrChanged(const CControllerInfo& info) { return info.State == StateNew || info.Changed != 0; }
 
 // Windows NT: the load service must not hold the driver while its files are replaced.
 void StopLoadService(HWND parent)
@@ -202,8 +210,10 @@ int InstallDlgSequence(HWND parent, HWND /*capiLogo*/, HWND /*busLogo*/)
             }
             if (DebugLog().IsOpen()) info.ShowAllCtrl(FALSE);
             // Without the driver of its protocol a passive controller must not get the protocol
-            // written: it would start with the old driver.
-            if (!CopyDriver()) {
+            // written: it would start with the old driver. A configuration that changed nothing
+            // copies nothing either (with the driver's file in use the copy would wait for a
+            // restart that nobody is asked for, and take place after whatever came between).
+            if (IsNewOrChanged(info) && !CopyDriver()) {
                 ShowWarning(parent, 1027);
                 return NavCancel;
             }
@@ -230,6 +240,14 @@ int DeleteDlgSequence(HWND parent, HWND /*capiLogo*/, HWND /*busLogo*/)
 {
     DebugLog().PrintLine(">> Delete <<");
     CControllerInfo& info = *g_ControllerList;
+    // Nothing to remove: the user is told so, rather than shown a controller page with nothing to
+    // choose, and nothing is touched (a removal of everything would take away what no
+    // installation put on this machine).
+    if (info.GetNumOfInstalledCtrl() == 0) {
+        ShowWarning(parent, kNothingInstalledMessage);
+        NoteRefusal();
+        return NavCancel;
+    }
     int code = NavNext;
     for (;;) {
         int firstVisit = 1;

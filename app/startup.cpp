@@ -181,6 +181,10 @@ int RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo)
     CControllerInfo* info = g_ControllerList;
     int result = 0;
     int mode = ModeInTheInstallDirectory(CurrentProgramMode(), info->szInstallPath);
+    // Start-up marked the controller of an installation as changed; a configuration changes it
+    // only when a page does (as one started with -SetProt): otherwise a user who passed every
+    // page as it stood would have the configuration written again and be asked to restart.
+    if (mode != CurrentProgramMode()) info->Changed = 0;
     SetCurrentProgramMode(mode);
     if (mode == InstallMode || mode == KonfigMode) {
         result = InstallDlgSequence(main, capiLogo, busLogo);

@@ -193,7 +193,10 @@ BOOL CControllerInfo::SetCurCtrlToDefault(BOOL newCtrl)
     SPID[0] = SPID2[0] = DN[0] = DN2[0] = '\0';
     CardID = 0;
     CopyText(CtrlName, sizeof CtrlName, MakeCtrlName(CardType, AktController));
+    // The key paths of the controller, computed again at once: a page that does not apply to the
+    // controller (the protocol page of the serial link) must not leave its writers without them.
     CAPI_Identifier[0] = RegSoft[0] = RegHard[0] = '\0';
+    InitRegistryInfo();
     Autostart = IsAutostart();
     DetectedPCMCIA = GetDetectedPCMCIA();
     DriverStartedAgain = 0;

@@ -66,7 +66,7 @@ int RegGetSIO()
 {
     DebugLog().PrintLine("RegGetSIO");
     CControllerInfo* info = g_ControllerList;
-    if (!info || GetTypeBusClass(info->CardType) != BusSerial || !IsWin9x()) return 0;
+    if (!info || GetTypeBusClass(info->CardType) != BusSerial) return 0;
     char key[kText], valueName[kText];
     JoinPath(info->RegSoft, info->CtrlName, key, sizeof key);
     CopyText(valueName, sizeof valueName, GetStringByID(2124));

@@ -187,6 +187,30 @@ void RemoveOldInstallation()
     if (OldPcCardKey(pcCardKey, sizeof pcCardKey) && RegKeyExists(pcCardKey)) RegRemoveAllKeys(pcCardKey);
 }
 
+namespace {
+
+// No controller driver of the other class than type's is installed: a passive controller
+// cannot join an installed active controller driver, nor an active one an installed passive
+// controller driver.
+bool NoDriverOfTheOtherClass(CCtrlTypeTable& table, int type)
+{
+    if (!table.IsPassive(type) && !table.IsActive(type)) return true;
+    // The drivers of the other class: for a passive type those of the active types (r3cbase,
+    // and the R3 USB's own r3usb), for an active one those of the passive types.
+    CTypeList* other = table.GetTypesWithFlag(0, table.IsPassive(type) ? 1 : 0);
+    if (!other) {
+        if (table.IsActive(type)) DebugLog().PrintLine("Fehler: keine passiven Controller in der Tabelle gefunden");
+        return true;
+    }
+    bool free = true;
+    for (int i = 0; i < other->count && free; ++i)
+        if (KeyBelowServices(table.GetBaseName(other->types[i]))) free = false;
+    DeleteTypeList(other);
+    return free;
+}
+
+}  // namespace
+
 bool CheckDriver()
 {
     DebugLog().PrintLine("CheckDriver()");
@@ -194,21 +218,10 @@ bool CheckDriver()
     CControllerInfo* info = g_ControllerList;
     CCtrlTypeTable* table = GetTypeTable();
     if (!info || !table) return true;
-    int type = info->CardType;
-    // A passive controller cannot join an installed active controller driver ...
-    if (table->IsPassive(type) && KeyBelowServices(table->GetBaseName(32))) return false;
-    if (!table->IsActive(type)) return true;
-    // ... nor an active one an installed passive controller driver.
-    CTypeList* passive = table->GetPassiveTypes();
-    if (!passive) {
-        DebugLog().PrintLine("Fehler: keine passiven Controller in der Tabelle gefunden");
-        return true;
-    }
-    bool free = true;
-    for (int i = 0; i < passive->count && free; ++i)
-        if (KeyBelowServices(table->GetBaseName(passive->types[i]))) free = false;
-    DeleteTypeList(passive);
-    return free;
+    // The current controller is an installed one when one was found, whatever this medium
+    // installs: the medium's card type is checked as well, so that a passive medium is refused
+    // over an installed active controller as an active one is over a passive controller.
+    return NoDriverOfTheOtherClass(*table, info->CardType) && NoDriverOfTheOtherClass(*table, info->GetSetupCardType());
 }
 
 int GetCtrlName(char* text, const char* switchText)

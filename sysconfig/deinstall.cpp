@@ -249,12 +249,34 @@ void RemoveEmptyDeviceKey(const char* hardwareKey)
     if (RegGetNumOfSubKeys(parent) == 0) RemoveKeyTree(parent);
 }
 
-// Windows NT, PC Card: the second service key of the driver (its base name followed by "1").
-void RemovePcCardServiceKey(const CControllerInfo& info)
+// The first controller that stays when the current one is removed, or -1.
+int RemainingController(CControllerInfo& info)
+{
+    for (int index = 0; info.IsControllerPresent(index); ++index)
+        if (index != info.AktController) return index;
+    return -1;
+}
+
+// Windows NT, PC Card: the second service key of the driver (its base name followed by "1"),
+// the adapter's key, holds the resources of one card. It goes with the last controller; while a
+// controller stays, the key stays for it and gets its resources (they were the removed card's
+// when that was written last).
+void RemovePcCardServiceKey(CControllerInfo& info)
 {
     if (!IsWinNT() || GetTypeBusClass(info.CardType) != BusPcCard || IsBlank(info.RegHard)) return;
     char key[kKeyText];
-    if (CopyText(key, sizeof key, info.RegHard) && AppendText(key, sizeof key, "1")) RemoveKeyTree(key);
+    if (!CopyText(key, sizeof key, info.RegHard) || !AppendText(key, sizeof key, "1")) return;
+    int remaining = RemainingController(info);
+    if (remaining < 0) {
+        RemoveKeyTree(key);
+        return;
+    }
+    char parameters[kKeyText];
+    const CurrentCard& card = info.CurrentCards[remaining];
+    if (JoinKeyParts(parameters, sizeof parameters, {key, GetStringByID(2048)}) && RegKeyExists(parameters)) {
+        RegCreateValue(parameters, GetStringByID(2127), card.IRQ);
+        RegCreateValue(parameters, GetStringByID(2069), card.IOAddress);
+    }
 }
 
 // Windows 95 family: the hardware key of the controller named from gets the driver value of
@@ -293,6 +315,26 @@ bool RenameControllerKey(const char* parent, const char* from, const char* to, F
     return false;
 }
 
+// A controller's number is held by more than the name of its key: its SPID command lines
+// ("...setup.exe -SetSPID1 -Ctrl<index>") name its index behind the switch. Once its key has the
+// name of the controller before it, they name that controller's index too.
+void RenumberSpidCommands(const CControllerInfo& info, const char* controllerName, int index)
+{
+    char key[kKeyText];
+    if (index < 0 || index > 9 || !JoinKeyParts(key, sizeof key, {info.RegSoft, controllerName})) return;
+    const unsigned names[2] = {2033, 2034}, switches[2] = {5504, 5505};
+    for (int i = 0; i < 2; ++i) {
+        char line[kKeyText] = "";
+        if (!RegGetValue(key, GetStringByID(names[i]), line) || IsBlank(line)) continue;
+        size_t length = strlen(line), switchLength = strlen(GetStringByID(switches[i]));
+        if (length < switchLength + 1 ||
+            strncmp(line + length - 1 - switchLength, GetStringByID(switches[i]), switchLength) != 0)
+            continue;
+        line[length - 1] = static_cast<char>('0' + index);
+        RegCreateValue(key, GetStringByID(names[i]), line, 0);
+    }
+}
+
 // Gives the controllers behind the removed one the next lower numbers in the registry. Returns
 // the index of the last record that moves down (the removed one's when none follows). A rename
 // that did not happen stops the renumbering there (the controllers behind keep their numbers)
@@ -315,7 +357,10 @@ int RenumberControllerKeys(CControllerInfo& info, FailedRename* failed)
         } else if (IsWin9x()) {
             RenameHardwareDriverValue(info, info.CurrentCards[d].typ, from, to);
         }
-        if (renamed && !IsBlank(info.RegSoft)) renamed = RenameControllerKey(info.RegSoft, from, to, failed);
+        if (renamed && !IsBlank(info.RegSoft)) {
+            renamed = RenameControllerKey(info.RegSoft, from, to, failed);
+            if (renamed) RenumberSpidCommands(info, to, d - 1);
+        }
         if (!renamed) break;
         last = d;
     }

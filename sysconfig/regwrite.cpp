@@ -146,10 +146,12 @@ int BChannelsOf(int type)
     return 2;
 }
 
-// The COM port of a serial link (Windows 95 family).
+// The COM port of a serial link, on every system: the port the user chose is kept, and offered
+// again by the next configuration (on Windows NT, where it was not kept, every configuration
+// took the first port that opens for a change of the user's and asked for a restart).
 void WriteComPort(CControllerInfo& info, const char* keyB)
 {
-    if (IsWinNT() || GetTypeBusClass(info.CardType) != BusSerial || info.ComPort == 0) return;
+    if (GetTypeBusClass(info.CardType) != BusSerial || info.ComPort == 0) return;
     WriteNumberValue(keyB, Msg(2124), info.ComPort);
 }
 

@@ -12,21 +12,22 @@ namespace {
 
 // The pages of the wizard and the controls an answer may set on each (the templates of
 // setup.rc; the tests hold the table against the real dialogs). The copy dialog has no input:
-// its entry only says whether the copy runs (Next) or not (Cancel).
+// its entry only says whether the copy runs (Next) or not (Cancel). The controller page's Info
+// button opens the report of the checked controller.
 const AnswerPage kPages[] = {
-    {IDD_WELCOME, "Welcome", {0, 0}, {0, 0}, {0, 0}, false},
-    {IDD_INSTALL_PATH, "InstallPath", {0, 0}, {0, 0}, {IDC_EDIT_PATH, 0}, false},
-    {IDD_PROTOCOL3, "Protocol", {4001, 0}, {4003, 0}, {0, 0}, true},
-    {IDD_COPY, "Copy", {0, 0}, {0, 0}, {0, 0}, false},
+    {IDD_WELCOME, "Welcome", {0, 0}, {0, 0}, {0, 0}, false, false},
+    {IDD_INSTALL_PATH, "InstallPath", {0, 0}, {0, 0}, {IDC_EDIT_PATH, 0}, false, false},
+    {IDD_PROTOCOL3, "Protocol", {4001, 0}, {4003, 0}, {0, 0}, true, false},
+    {IDD_COPY, "Copy", {0, 0}, {0, 0}, {0, 0}, false, false},
     {IDD_IO_IRQ, "IoAndIrq", {IDC_RADIO_IO_FIRST, IDC_RADIO_IRQ_FIRST}, {IDC_RADIO_IO_LAST, IDC_RADIO_IRQ_LAST},
-     {0, 0}, false},
-    {IDD_CONTROLLER, "Controller", {IDC_RADIO_CONTROLLER1, 0}, {IDC_RADIO_NEW_CONTROLLER, 0}, {0, 0}, false},
-    {IDD_DELETE_SUCCESS, "DeleteSuccess", {0, 0}, {0, 0}, {0, 0}, false},
-    {IDD_MODE, "Mode", {IDC_RADIO_INSTALL, 0}, {IDC_RADIO_DEINSTALL, 0}, {0, 0}, false},
-    {IDD_AUTOSTART, "Autostart", {IDC_RADIO_AUTOSTART_ON, 0}, {IDC_RADIO_AUTOSTART_OFF, 0}, {0, 0}, false},
-    {IDD_SPID_DN, "SpidAndDn", {0, 0}, {0, 0}, {IDC_EDIT_PATH, IDC_EDIT_SECOND}, false},
-    {IDD_CONTROLLER_INFO, "ControllerInfo", {0, 0}, {0, 0}, {0, 0}, false},
-    {IDD_PROTOCOL5, "ServerProtocol", {4001, 0}, {4005, 0}, {0, 0}, true},
+     {0, 0}, false, false},
+    {IDD_CONTROLLER, "Controller", {IDC_RADIO_CONTROLLER1, 0}, {IDC_RADIO_NEW_CONTROLLER, 0}, {0, 0}, false, true},
+    {IDD_DELETE_SUCCESS, "DeleteSuccess", {0, 0}, {0, 0}, {0, 0}, false, false},
+    {IDD_MODE, "Mode", {IDC_RADIO_INSTALL, 0}, {IDC_RADIO_DEINSTALL, 0}, {0, 0}, false, false},
+    {IDD_AUTOSTART, "Autostart", {IDC_RADIO_AUTOSTART_ON, 0}, {IDC_RADIO_AUTOSTART_OFF, 0}, {0, 0}, false, false},
+    {IDD_SPID_DN, "SpidAndDn", {0, 0}, {0, 0}, {IDC_EDIT_PATH, IDC_EDIT_SECOND}, false, false},
+    {IDD_CONTROLLER_INFO, "ControllerInfo", {0, 0}, {0, 0}, {0, 0}, false, false},
+    {IDD_PROTOCOL5, "ServerProtocol", {4001, 0}, {4005, 0}, {0, 0}, true, false},
 };
 
 // In the order of RadioGroup.
@@ -61,6 +62,7 @@ private:
     bool ReadPageKey(const Line& line, const std::string& key, size_t keyAt, size_t valueAt, size_t valueEnd);
     bool ReadBoxKey(const Line& line, const std::string& key, size_t keyAt, size_t valueAt, size_t valueEnd);
     bool ReadNumber(const Line& line, size_t from, size_t to, int* number);
+    bool ReadInfos(const Line& line, size_t keyAt, size_t valueAt, size_t valueEnd);
 
     AnswerFile* m_File;
     AnswerFileError* m_Error;
@@ -233,6 +235,7 @@ bool Reader::ReadPageKey(const Line& line, const std::string& key, size_t keyAt,
         m_Entry->radios[group] = control;
         return true;
     }
+    if (CompareNoCase(key.c_str(), "Info") == 0) return ReadInfos(line, keyAt, valueAt, valueEnd);
     if (key.size() > 4 && CompareNoCase(key.substr(0, 4).c_str(), "Edit") == 0) {
         int control = 0;
         Line keyLine = line;
@@ -254,6 +257,31 @@ bool Reader::ReadPageKey(const Line& line, const std::string& key, size_t keyAt,
         return true;
     }
     return Fail(line.number, keyAt + 1, "unbekannter Schl\xfcssel '%.40s' einer Seite", key.c_str());
+}
+
+// The controllers whose Info button was pressed: radios 455 to 458, comma separated.
+bool Reader::ReadInfos(const Line& line, size_t keyAt, size_t valueAt, size_t valueEnd)
+{
+    if (!m_Page->infoButton) return Fail(line.number, keyAt + 1, "Seite %d hat keine Info-Taste", m_Page->number);
+    size_t at = valueAt;
+    for (;;) {
+        while (at < valueEnd && IsBlankByte(line.text[at])) ++at;
+        size_t end = at;
+        while (end < valueEnd && line.text[end] != ',' && !IsBlankByte(line.text[end])) ++end;
+        int control = 0;
+        if (!ReadNumber(line, at, end, &control)) return false;
+        if (control < IDC_RADIO_CONTROLLER1 || control > IDC_RADIO_CONTROLLER4)
+            return Fail(line.number, at + 1, "Info geh\xf6rt zu einem Controller %d bis %d, nicht zu %d",
+                        IDC_RADIO_CONTROLLER1, IDC_RADIO_CONTROLLER4, control);
+        if (m_Entry->infos.size() >= kAnswerInfos)
+            return Fail(line.number, at + 1, "mehr als %u Info", static_cast<unsigned>(kAnswerInfos));
+        m_Entry->infos.push_back(control);
+        at = end;
+        while (at < valueEnd && IsBlankByte(line.text[at])) ++at;
+        if (at == valueEnd) return true;
+        if (line.text[at] != ',') return Fail(line.number, at + 1, "',' erwartet");
+        ++at;
+    }
 }
 
 bool Reader::ReadBoxKey(const Line& line, const std::string& key, size_t keyAt, size_t valueAt, size_t valueEnd)
@@ -303,6 +331,11 @@ void WritePage(std::string& out, const AnswerEntry& entry)
         out += line;
     }
     if (entry.checkBox >= 0) out += entry.checkBox ? "CheckBox=1\n" : "CheckBox=0\n";
+    for (size_t i = 0; i < entry.infos.size(); ++i) {
+        snprintf(line, sizeof line, "%s%d", i == 0 ? "Info=" : ",", entry.infos[i]);
+        out += line;
+        if (i + 1 == entry.infos.size()) out += "\n";
+    }
     for (const AnswerEdit& edit : entry.edits) {
         snprintf(line, sizeof line, "Edit%d=", edit.control);
         out += line + EditValue(edit.text) + "\n";

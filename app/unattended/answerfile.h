@@ -20,8 +20,10 @@
 // Page keys: Name, Button (Next, Back, Cancel), the radio groups Controller, Option, IoAddress,
 // Interrupt, Mode, Autostart (a control number of the group that the page shows), CheckBox (0 or
 // 1, on the protocol pages), Edit2000, Edit2001, Edit1003 (the fields the page has; the value is
-// the rest of the line, blanks included, at most 255 characters). Box keys: Answer (OK, Cancel,
-// Yes, No). Every line holds at most 1023 characters; a key may come once a section.
+// the rest of the line, blanks included, at most 255 characters), Info (on the controller page:
+// the controller radios 455 to 458 whose Info button the user pressed, in that order, comma
+// separated, at most 16). Box keys: Answer (OK, Cancel, Yes, No). Every line holds at most 1023
+// characters; a key may come once a section.
 
 #include <cstddef>
 #include <string>
@@ -31,6 +33,7 @@
 
 const size_t kAnswerLine = 1023;     // characters of one line, without its line end
 const size_t kAnswerEntries = 256;   // sections of one file
+const size_t kAnswerInfos = 16;      // presses of the Info button on one showing of a page
 
 enum class AnswerKind { Page, Box };
 
@@ -46,6 +49,7 @@ struct AnswerEntry {
     int radios[kRadioGroups] = {};   // the checked control of each group, 0: not answered
     int checkBox = -1;               // 0 or 1, -1: not answered
     std::vector<AnswerEdit> edits;
+    std::vector<int> infos;          // page: the controller radios whose Info button was pressed, in order
     int button = 0;                  // page: 1 Next, 2 Cancel, 1002 Back; 0: not given (Next)
     int answer = 0;                  // box: kIdOk, kIdCancel, kIdYes, kIdNo; 0: not given
     std::string text;                // box: the text shown (written as a comment only)
@@ -68,6 +72,7 @@ struct AnswerPage {
     int radioFirst[2], radioLast[2]; // the radio controls the page shows (0: none)
     int edits[2];                    // the edit fields the page has (0: none)
     bool checkBox;
+    bool infoButton;                 // the Info button of the controller page
 };
 // The page of a dialog number, or null for a dialog that is no page of the wizard.
 const AnswerPage* FindAnswerPage(int number);

@@ -58,6 +58,7 @@ struct RecordRun {
     AnswerFile walk;
     std::string path;
     bool writeFailed = false;
+    std::vector<int> infos;     // the Info buttons pressed on the controller page that is up
 };
 
 Switches g_Switches;
@@ -143,6 +144,39 @@ const char* LockedAnswer(const AnswerEntry& entry, int* control)
     return nullptr;
 }
 
+// The Info button of the controller page, pressed for a controller the user could not check (or
+// on a page that hides the button, the COM port page): the reason, or null.
+const char* LockedInfo(const AnswerEntry& entry, int* control)
+{
+    const PageControlState* info = GetPageControlState(IDC_INFO);
+    if (info && !info->visible) {
+        *control = IDC_INFO;
+        return "Info, das die Seite nicht anbietet";
+    }
+    for (int radio : entry.infos) {
+        if (IsLocked(radio)) {
+            *control = radio;
+            return "Info eines gesperrten Feldes";
+        }
+    }
+    return nullptr;
+}
+
+// Presses the Info button for each controller of the entry, as the dialog does: the report of
+// that controller (a page of its own, answered from the file), after which the page stands as
+// the user left it.
+void PressInfoButtons(const AnswerEntry& entry, HWND parent)
+{
+    for (int radio : entry.infos) {
+        DebugLog().PrintLine("Antwort Seite %d (%s), Zeile %d: Info %d", entry.number, PageName(entry.number), entry.line,
+                             radio);
+        PageData page = g_PageData;
+        CurrentControllerReportShower()(parent, radio - IDC_RADIO_CONTROLLER1, false);
+        g_PageData = page;
+        if (g_Answer.ended) return;
+    }
+}
+
 void ApplyEntry(const AnswerEntry& entry)
 {
     for (int group = 0; group < kRadioGroups; ++group)
@@ -208,7 +242,7 @@ int ButtonThePageHas(int templateNumber, int button)
     return templateNumber == IDD_DELETE_SUCCESS && button == IDCANCEL ? IDOK : button;
 }
 
-int AnswerPageFromFile(const char* name, int templateNumber, HWND)
+int AnswerPageFromFile(const char* name, int templateNumber, HWND parent)
 {
     (void)name;
     if (g_Answer.ended) {
@@ -233,11 +267,15 @@ int AnswerPageFromFile(const char* name, int templateNumber, HWND)
     } else {
         const AnswerEntry& entry = g_Answer.file.entries[static_cast<size_t>(index)];
         int control = 0;
-        if (const char* why = LockedAnswer(entry, &control)) {
+        const char* why = LockedAnswer(entry, &control);
+        if (!why && !entry.infos.empty()) why = LockedInfo(entry, &control);
+        if (why) {
             char text[160];
             FormatText(text, sizeof text, "Zeile %d: %s %d", entry.line, why, control);
             return EndRun(kExitAnswerRefused, templateNumber, text);
         }
+        PressInfoButtons(entry, parent);
+        if (g_Answer.ended) return IDCANCEL;
         ApplyEntry(entry);
         if (entry.button) button = entry.button;
         button = ButtonThePageHas(templateNumber, button);
@@ -415,7 +453,18 @@ void RecordPage(const char*, int templateNumber, int result)
     if (page->checkBox) entry.checkBox = g_PageData.checkBox ? 1 : 0;
     for (int control : page->edits)
         if (control) entry.edits.push_back({control, GetPageEditText(control)});
+    if (page->infoButton) {
+        entry.infos.swap(g_Record.infos);
+        g_Record.infos.clear();
+    }
     Append(entry);
+}
+
+// The Info button of the controller page: kept for that page's entry (the report it opens is
+// recorded as a page of its own before the controller page ends).
+void RecordInfo(int index)
+{
+    if (g_Record.infos.size() < kAnswerInfos) g_Record.infos.push_back(IDC_RADIO_CONTROLLER1 + index);
 }
 
 // A box of an interactive run, in the log as the answering run writes its boxes (without the
@@ -532,6 +581,7 @@ void StartRecording(const char* path)
     g_Record.path = path ? path : "";
     WriteRecord();  // an empty walk first: a file that cannot be written is known before the first page
     SetPageObserver(RecordPage);
+    SetInfoObserver(RecordInfo);
     SetBoxObserver(RecordBox);
 }
 
@@ -584,6 +634,7 @@ void StopUnattendedRun()
         g_Installed = false;
     }
     SetPageObserver(nullptr);
+    SetInfoObserver(nullptr);
     SetBoxObserver(nullptr);
     SetWindowsHidden(false);
     g_Answer = AnswerRun();

@@ -105,6 +105,44 @@ TEST(ModeDispatch, AnInstallationStartedFromTheInstallDirectoryConfigures)
     }, [](ControllerMachine&) { EXPECT_EQ(KonfigMode, CurrentProgramMode()); });
 }
 
+// Start-up marks the controller of an installation as changed (InstallMode, before the dispatch
+// finds that the program runs from the install directory): a configuration in which the user
+// passes every page as it stands writes nothing, copies no driver, asks no restart and starts no
+// clean-up.
+TEST(ModeDispatch, AConfigurationFromTheInstallDirectoryThatChangesNothingWritesNothing)
+{
+    const std::string dss1 = "Protocol=DSS1\r\n";
+    const SequenceCase cases[] = {
+        {"an active card: every page passed as it stands", {WinNT40, NtIni("R3pci"), Slot(0, 36, dss1), 1, InstallMode},
+         {{IDD_AUTOSTART, 1, kNoAct},
+          {IDD_CONTROLLER, 1, kNoAct},
+          {IDD_INSTALL_PATH, 1, kNoAct},
+          {IDD_PROTOCOL3, 1, kNoAct},
+          {IDD_CONTROLLER_INFO, 1, kNoAct}},
+         {}, 0,
+         {"InstallDlgSequence=1", "UpdateSetupMarkers"},
+         {"CopyDriver", "CopyInfFile", "create _ZEVDEL.TXT", "StartClearDex", "OfferRestart"}},
+        // The passive card's driver of its protocol is not copied again: with the driver in use
+        // the copy would wait for a restart nobody is asked for.
+        {"a passive card: its protocol kept", {WinNT40, NtIni("KORVOpci"), Slot(0, 27, dss1), 1, InstallMode},
+         {{IDD_PROTOCOL3, 1, kNoAct}, {IDD_CONTROLLER_INFO, 1, kNoAct}},
+         {}, 0,
+         {"InstallDlgSequence=1", "UpdateSetupMarkers"},
+         {"CopyDriver", "CopyInfFile", "create _ZEVDEL.TXT", "StartClearDex", "OfferRestart"}},
+    };
+    for (const SequenceCase& c : cases) {
+        RunCase(c, RunDispatch, [](ControllerMachine& machine) {
+            MakeServiceErrorNone();
+            std::string programDir = GetProgramDir();
+            strcpy(machine.Info().szInstallPath, programDir.substr(0, programDir.size() - 1).c_str());
+            machine.Info().Changed = 1;  // as start-up leaves an installation
+        }, [](ControllerMachine& machine) {
+            EXPECT_EQ(KonfigMode, CurrentProgramMode());
+            EXPECT_EQ(0, machine.Info().Changed);
+        });
+    }
+}
+
 // A configuration of a passive PCI card shows only the protocol page and the report; the cases
 // differ in what the run changed and whether an installation is under way.
 TEST(ModeDispatch, AfterAFinishedInstallationOrConfiguration)
@@ -192,6 +230,11 @@ TEST(ModeDispatch, AfterARemoval)
           {"DeleteController", "create _ZEVDEL.TXT", "UpdateSetupMarkers", ClearDexStart(1, kInstallPath)},
           {"kein Controller mehr"}},
          true},
+        {{"-Delete with nothing installed: the user is told so, nothing is removed",
+          {WinNT40, NtIni("KORVOpci"), "", 0, DeleteMode}, {}, {{{1022}, false, kIdOk}}, 0, {">> Delete <<"},
+          {"kein Controller mehr", "DeleteServices", "DeleteSetupKey", "create _ZEVDEL.TXT", "StartClearDex",
+           "UpdateSetupMarkers"}},
+         false},
         {{"removal chosen on the mode page with nothing installed: everything goes",
           {WinNT50, NtIni("R3pci"), "", 0, InstallMode},
           {{IDD_WELCOME, 1, kNoAct}, {IDD_MODE, 1, [](PageData&) { SetPageRadio(IDC_RADIO_DEINSTALL); }}},

@@ -25,6 +25,7 @@
 #include "sequencefixture.h"
 #include "support/scriptedpages.h"
 #include "support/testutil.h"
+#include "sysconfig/regwrite.h"
 #include "sysconfig/services.h"
 
 using zevtest::ControllerMachine;
@@ -212,6 +213,45 @@ TEST(InstallSequence, WhichPagesAMachineShows)
          {"ServiceGetState", "RestartDriver"}},
     };
     for (const SequenceCase& c : cases) RunCase(c, RunInstallSequence);
+}
+
+// The key paths the configuration writer was given (a stand-in: the sequences' tests write no
+// machine-wide keys).
+std::string g_SoftAtWrite, g_HardAtWrite;
+BOOL RecordKeyPathsAtWrite(HWND)
+{
+    g_SoftAtWrite = Info().RegSoft;
+    g_HardAtWrite = Info().RegHard;
+    Info().State = StateEnabled;
+    return TRUE;
+}
+
+// The serial link on Windows NT: no controller page (a passive card takes the only slot), the
+// COM port page in place of the I/O page, no protocol page. The configuration is written with
+// the key paths of the new controller: the pages it skips do not leave them empty (the rights
+// check then refused the path "" as "NULL", and the serial link could be neither installed nor
+// removed on Windows NT).
+TEST(InstallSequence, TheSerialLinkOnWindowsNtIsWrittenWithItsKeyPaths)
+{
+    for (int os : {WinNT351, WinNT40, WinNT50}) {
+        SequenceCase c = {
+            "the serial link", {os, NtIni("GSMserial"), "", 0, InstallMode},
+            {{IDD_WELCOME, 1, kNoAct},
+             {IDD_INSTALL_PATH, 1, EnterScratchInstallDir},
+             {IDD_CONTROLLER, 1, kNoAct},
+             {IDD_COPY, 1, kNoAct},
+             {IDD_CONTROLLER_INFO, 1, kNoAct}},
+            {}, 1,
+            {"* SelectController() *", "* GetSIO() *", "* GetProtocol() *", "ShowCopyDialog 'InstallFiles' 113",
+             "WriteBackCtrlInfo()", "* ShowControllerInfo() *"},
+            {}};
+        if (os == WinNT50) c.pages.insert(c.pages.begin() + 1, {IDD_MODE, 1, kNoAct});
+        SCOPED_TRACE(os);
+        g_SoftAtWrite = g_HardAtWrite = "not written";
+        RunCase(c, RunInstallSequence, [](ControllerMachine&) { SetConfigurationWriter(RecordKeyPathsAtWrite); });
+        EXPECT_EQ("SOFTWARE\\ZEV\\ISDN\\1", g_SoftAtWrite);
+        EXPECT_EQ("SYSTEM\\CurrentControlSet\\Services\\ndlgsm", g_HardAtWrite);
+    }
 }
 
 TEST(InstallSequence, TheFirstControllerOfAPlugAndPlaySystemComesFromTheSystem)
@@ -603,6 +643,24 @@ TEST(DeleteSequence, WalksTheControllerAndPathPagesAndRemoves)
          -1, {}, {"DeleteController"}},
     };
     for (const SequenceCase& c : cases) RunCase(c, RunDeleteSequence);
+}
+
+// A removal with nothing installed: the user is told so before any page, and nothing is removed
+// (the rights check used to refuse a path "" as "NULL" for a passive card, and an active card's
+// controller page offered nothing to choose).
+TEST(DeleteSequence, WithNothingInstalledTheUserIsToldSoAndNothingIsRemoved)
+{
+    const Machine machines[] = {
+        {WinNT40, NtIni("KORVOpci"), "", 0, DeleteMode},
+        {WinNT351, NtIni("GSMserial"), "", 0, DeleteMode},
+        {WinNT50, NtIni("R3pci"), "", 0, DeleteMode},
+        {Win98, Win9xIni("R3pci"), "", 0, DeleteMode},
+    };
+    for (const Machine& m : machines) {
+        SequenceCase c = {"nothing installed", m, {}, {{{1022}, false, kIdOk}}, 2, {">> Delete <<"},
+                          {"* SelectController() *", "* InstallPath() *", "DeleteController", "NULL"}};
+        RunCase(c, RunDeleteSequence);
+    }
 }
 
 // A removal that the rights check refuses ends the sequence with 2 after its message: the

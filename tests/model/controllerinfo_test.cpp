@@ -205,6 +205,54 @@ TEST(ControllerInfo, RegistryPathsOnWindowsNT)
     EXPECT_STREQ("ZEV CAPI2", info.CAPI_Identifier);
 }
 
+// Every way the current controller is set leaves its key paths right, whichever page comes next:
+// a new controller of a passive type (the serial link has no protocol page, which used to be the
+// only place that computed them again after the controller page emptied them).
+// The demo medium's setup.ini with another card type.
+std::string NtSetupIniFor(const std::string& cardType)
+{
+    std::string ini = zevtest::DemoSetupIni();
+    size_t at = ini.find("CardType=R3pci");
+    return ini.replace(at, std::string("CardType=R3pci").size(), "CardType=" + cardType);
+}
+
+TEST(ControllerInfo, TheKeyPathsAreComputedWhereverTheCurrentControllerIsSet)
+{
+    SoftwareKeys keys;
+    struct Case {
+        int osId;
+        std::string setupIni;
+        const char* soft;
+        const char* hard;
+    };
+    const Case cases[] = {
+        {WinNT40, zevtest::DemoSetupIni(), "SOFTWARE\\ZEV\\ISDN\\1", "SYSTEM\\CurrentControlSet\\Services\\r3cbase"},
+        {WinNT351, NtSetupIniFor("GSMserial"),
+         "SOFTWARE\\ZEV\\ISDN\\1", "SYSTEM\\CurrentControlSet\\Services\\ndlgsm"},
+        {WinNT50, NtSetupIniFor("KORVOpci"),
+         "SOFTWARE\\ZEV\\ISDN\\1", "SYSTEM\\CurrentControlSet\\Services\\kpcibase"},
+        {Win98, zevtest::Win95SetupIni("GSMserial"), "SYSTEM\\CurrentControlSet\\Services\\Class\\ZEVISDN",
+         "Enum\\root\\zevisdn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hard);
+        TestMedium medium(c.osId, c.setupIni);
+        CControllerInfo& info = medium.Info();
+        ASSERT_TRUE(medium.Read());
+        for (BOOL newCtrl : {TRUE, FALSE}) {
+            ASSERT_TRUE(info.SetCurCtrlToDefault(newCtrl));
+            EXPECT_STREQ(c.soft, info.RegSoft);
+            EXPECT_STREQ(c.hard, info.RegHard);
+            if (c.osId != Win98) {
+                EXPECT_STREQ("ZEV CAPI1", info.CAPI_Identifier);
+            }
+            ASSERT_TRUE(info.SetCurCtrlToCtrl(0));
+            EXPECT_STREQ(c.soft, info.RegSoft);
+            EXPECT_STREQ(c.hard, info.RegHard);
+        }
+    }
+}
+
 TEST(ControllerInfo, RegistryPathsOnWindows95)
 {
     TestMedium medium(Win95, zevtest::Win95SetupIni("KORVOpci"));

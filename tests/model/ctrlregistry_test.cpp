@@ -161,7 +161,7 @@ TEST_F(CtrlRegistry, AutostartOfWindows95FollowsTheLoadCommand)
     EXPECT_EQ(0, RegGetAutostart());
 }
 
-TEST_F(CtrlRegistry, SerialPortOnlyForSerialLinkOnWindows95)
+TEST_F(CtrlRegistry, SerialPortOnlyForTheSerialLinkOnEverySystem)
 {
     TestMedium medium(Win98, zevtest::Win95SetupIni("GSMserial"));
     CControllerInfo& info = medium.Info();
@@ -185,7 +185,7 @@ TEST_F(CtrlRegistry, SerialPortOnlyForSerialLinkOnWindows95)
     EXPECT_EQ(0, RegGetSIO()) << "not a serial controller";
     info.CardType = kSerialType;
     SetOsId(WinNT40);
-    EXPECT_EQ(0, RegGetSIO()) << "Windows NT";
+    EXPECT_EQ(2, RegGetSIO()) << "Windows NT keeps the port in the controller key too";
     EXPECT_TRUE(medium.Log().Contains("RegGetSIO\n"));
 }
 

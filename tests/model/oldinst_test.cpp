@@ -176,21 +176,34 @@ TEST(DriverCheck, DriversOfTheOtherControllerClass)
         const char* cardType;
         const char* installedDriver;
         bool passes;
+        int installedType;   // the controller the configuration library reports (0: none)
     } cases[] = {
-        {"active beside a passive driver", WinNT40, "R3pci", "kbase", false},
-        {"active beside the active driver", WinNT40, "R3pci", "r3cbase", true},
-        {"passive beside the active driver", WinNT40, "KORVOpci", "r3cbase", false},
-        {"passive beside another passive driver", WinNT40, "KORVOpci", "kbase", true},
-        {"Windows 98 does not look", Win98, "R3pci", "kbase", true},
+        {"active beside a passive driver", WinNT40, "R3pci", "kbase", false, 0},
+        {"active beside the active driver", WinNT40, "R3pci", "r3cbase", true, 0},
+        {"passive beside the active driver", WinNT40, "KORVOpci", "r3cbase", false, 0},
+        {"passive beside the R3 USB's driver", WinNT40, "KORVOpci", "r3usb", false, 0},
+        {"passive beside another passive driver", WinNT40, "KORVOpci", "kbase", true, 0},
+        {"Windows 98 does not look", Win98, "R3pci", "kbase", true, 0},
+        // An installed controller is the current one: the medium's type counts all the same.
+        {"passive medium over an installed active controller", WinNT40, "KORVOpci", "r3cbase", false, 36},
+        {"passive medium over an installed R3 USB", WinNT50, "GSMserial", "r3usb", false, 38},
+        {"active medium over an installed active controller", WinNT40, "R3at", "r3cbase", true, 36},
     };
+    zevtest::VendorLibraries libraries;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DriverKey driver(c.installedDriver);
+        zevtest::Simulation simulation(c.installedType ? "[Config]\r\nRegistry=0\r\n[Slot0]\r\nType=" +
+                                                             std::to_string(c.installedType) + "\r\n"
+                                                       : "[Config]\r\nRegistry=0\r\n");
         std::string ini = c.osId == Win98 ? zevtest::Win95SetupIni(c.cardType)
                                           : "[Setup]\r\nOS=winnt\r\nDriver=sys\r\nCardType=" + std::string(c.cardType) +
                                                 "\r\nSections=P\r\n[P]\r\nreadme.wri=,1,0,0,0,0,0,1\r\n";
         TestMedium medium(c.osId, ini);
         ASSERT_TRUE(medium.Read());
+        if (c.installedType) {
+            ASSERT_EQ(c.installedType, medium.Info().CardType);
+        }
         EXPECT_EQ(c.passes, CheckDriver());
     }
 }

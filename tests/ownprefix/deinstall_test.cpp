@@ -124,6 +124,16 @@ std::string NtParameters() { return Join(Join(Msg(2000), "r3cbase"), Msg(2048));
 
 // The software key of Windows NT at root with the controllers of origins at the positions 1, 2...
 // (origins[p] is the original index of the controller that has position p; -1 leaves it out).
+// The SPID command lines of the controller at index position name that index: a controller that
+// moves down names its new one.
+void LaySpidCommands(const std::string& key, size_t position)
+{
+    for (unsigned line : {1u, 2u}) {
+        ASSERT_TRUE(SetTextValue(key, Msg(line == 1 ? 2033 : 2034), std::string(kInstallPath) + "\\" + Msg(5524) + " " +
+                                                                        Msg(line == 1 ? 5504 : 5505) + std::to_string(position)));
+    }
+}
+
 void LayNtSoftware(const std::string& root, const std::vector<int>& origins, int autostartValues)
 {
     ASSERT_TRUE(SetTextValue(root, Msg(2017), Msg(2019)));
@@ -142,6 +152,7 @@ void LayNtSoftware(const std::string& root, const std::vector<int>& origins, int
         const std::string mark = std::to_string(origins[p]);
         ASSERT_TRUE(SetTextValue(key, Msg(2031), "DSS1 of controller " + mark));
         ASSERT_TRUE(SetTextValue(Join(Join(key, Msg(2035)), Msg(2037)), Msg(2040), "555" + mark));
+        LaySpidCommands(key, p);
     }
 }
 
@@ -181,6 +192,7 @@ void LayWin9xSoftware(const std::string& root, const std::vector<int>& origins, 
         if (origins[p] < 0) continue;
         const std::string key = Join(root, ClassKeyName(static_cast<int>(p)));
         ASSERT_TRUE(SetTextValue(key, "DriverDesc", "controller " + std::to_string(origins[p])));
+        LaySpidCommands(key, p);
         if (!infName.empty()) {
             ASSERT_TRUE(SetTextValue(key, Msg(2092), infName));
         }
@@ -443,6 +455,40 @@ TEST(DeleteController, APcCardTakesTheSecondServiceKeyOfItsDriver)
         EXPECT_FALSE(KeyPresent(Join(NtParameters(), "1")));
         EXPECT_TRUE(KeyPresent(NtParameters())) << "the driver's own key stays for its service";
     }
+}
+
+// The adapter's key of a PC Card holds one card's resources: removing one of two leaves it for
+// the card that stays, with that card's resources (the removed one's were written last); the
+// last removal takes it.
+TEST(DeleteController, APcCardThatStaysKeepsTheAdapterKeyWithItsResources)
+{
+    std::string second, names;
+    Machine machine(WinNT40, NtIni("R3pcmcia"), {0, 1}, 35, [&] {
+        ClearControllerKeys();
+        second = Join(Msg(2000), "r3cbase1");
+        names = Join(Join(Join(Msg(2000), Msg(2071)), Msg(2072)), Msg(2073));
+        LayNtSoftware(NtSoftRoot(), {0, 1}, 1);
+        LayNtParameters(NtParameters(), {0, 1}, 2);
+        ASSERT_TRUE(SetDwordValue(Join(second, Msg(2048)), Msg(2127), 3));
+        ASSERT_TRUE(SetDwordValue(Join(second, Msg(2048)), Msg(2069), 0x100));
+        ASSERT_TRUE(SetTextValue(Join(names, Msg(2074)), Msg(2078), "r3cbase"));
+    });
+    ASSERT_EQ(1, machine.Read());
+    ASSERT_TRUE(machine.Info().IsControllerPresent(1));
+    const CurrentCard staying = machine.Info().CurrentCards[1];
+    ASSERT_NE(0, staying.IOAddress);
+    machine.Choose(0);
+    ScriptedUser user;
+    ASSERT_TRUE(DeleteController(nullptr));
+    EXPECT_EQ(zevtest::DwordBytes(static_cast<DWORD>(staying.IRQ)), zevtest::QueryRawValue(Join(second, Msg(2048)), Msg(2127)).bytes);
+    EXPECT_EQ(zevtest::DwordBytes(static_cast<DWORD>(staying.IOAddress)), zevtest::QueryRawValue(Join(second, Msg(2048)), Msg(2069)).bytes);
+    EXPECT_TRUE(KeyPresent(names));
+
+    Machine last(WinNT40, NtIni("R3pcmcia"), {0}, 35);
+    ASSERT_EQ(1, last.Read());
+    last.Choose(0);
+    ASSERT_TRUE(DeleteController(nullptr));
+    EXPECT_FALSE(KeyPresent(second));
 }
 
 // A hardware key the setup may not write: the rights check shows message 1021 with its path

@@ -793,15 +793,34 @@ TEST(RegWrite, DriverWithoutLoadServiceKeepsTheAutostartSwitch)
     EXPECT_TRUE(QueryService("r3cbase").found);
 }
 
-// The serial link's COM port goes into its controller key, also when that key is new.
-TEST(RegWrite, ComPortOfTheSerialLinkOnWindows98)
+// The serial link's COM port goes into its controller key, also when that key is new, on every
+// system, and the next start reads it back (it is the port the configuration offers again).
+TEST(RegWrite, ComPortOfTheSerialLink)
 {
     ASSERT_TRUE(zevtest::CreateRegistryKey(HKEY_LOCAL_MACHINE, kClassKey));
-    NewController controller(Win98, Win98Ini("vxd", "GSMserial"));
-    controller.Info().ComPort = 2;
-    controller.Store();
-    EXPECT_TRUE(WriteBackCtrlInfo(nullptr));
-    EXPECT_EQ(2, HklmNumber(Join(kClassKey, "0000"), Msg(2124)));
+    const struct {
+        int osId;
+        std::string ini;
+        std::string controllerKey;
+    } cases[] = {
+        {Win98, Win98Ini("vxd", "GSMserial"), Join(kClassKey, "0000")},
+        {WinNT40, NtIni("GSMserial", "0"), "SOFTWARE\\ZEV\\ISDN\\1\\1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.osId);
+        {
+            NewController controller(c.osId, c.ini);
+            controller.Info().ComPort = 2;
+            controller.Store();
+            EXPECT_TRUE(WriteBackCtrlInfo(nullptr));
+            EXPECT_EQ(2, HklmNumber(c.controllerKey, Msg(2124)));
+        }
+        zevtest::Simulation simulation("[Config]\r\nRegistry=0\r\n[Slot0]\r\nType=90\r\n");
+        zevtest::VendorLibraries libraries;
+        zevtest::TestMedium medium(c.osId, c.ini);
+        ASSERT_TRUE(medium.Read());
+        EXPECT_EQ(2, medium.Info().ComPort);
+    }
 }
 
 // The class installer and its entry in the list of 16-bit libraries (Windows 95 family).

@@ -284,6 +284,38 @@ TEST_F(RegValueTest, MultiStringRemoveItem)
     EXPECT_EQ(Texts({"a"}), StoredList("List"));
 }
 
+// A text inserted and taken out again leaves the list as it was, byte for byte (the service group
+// order list of Windows NT after an installation and a removal): no empty text is left.
+TEST_F(RegValueTest, MultiStringInsertedAndRemovedAgainIsAsItWas)
+{
+    const std::string cases[] = {MakeMultiSz({"TDI"}), MakeMultiSz({"a", "TDI", "b"}), MakeMultiSz({"TDI", "b"})};
+    for (const std::string& original : cases) {
+        scratch.SetValue("", "List", REG_MULTI_SZ, original);
+        {
+            CRegMultiSzValue list(scratch.Key(), "List");
+            ASSERT_EQ(0, list.InsertBefore("ZEV CAPI", "TDI", false));
+        }
+        {
+            CRegMultiSzValue list(scratch.Key(), "List");
+            ASSERT_EQ(0, list.RemoveItem("ZEV CAPI", false));
+        }
+        char data[64];
+        DWORD type = 0, size = sizeof data;
+        ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(scratch.Key(), "List", nullptr, &type, reinterpret_cast<BYTE*>(data), &size));
+        EXPECT_EQ(original, std::string(data, size));
+    }
+    // The one text taken out: the empty list, a single zero.
+    scratch.SetValue("", "List", REG_MULTI_SZ, MakeMultiSz({"only"}));
+    {
+        CRegMultiSzValue list(scratch.Key(), "List");
+        ASSERT_EQ(0, list.RemoveItem("only", true));
+    }
+    char data[8];
+    DWORD size = sizeof data;
+    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(scratch.Key(), "List", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size));
+    EXPECT_EQ(std::string(1, '\0'), std::string(data, size));
+}
+
 TEST_F(RegValueTest, MultiStringRemoveLastTextOfAnUnclosedList)
 {
     // A list written without its closing zeros still ends cleanly after a removal.

@@ -47,14 +47,20 @@ AnswerFile AWalk()
     question.kind = AnswerKind::Box;
     question.number = 1016;
     question.answer = kIdNo;
-    for (const AnswerEntry& entry : {welcome, path, refusal, protocol, io, spid, question}) file.entries.push_back(entry);
+    AnswerEntry controller;
+    controller.number = IDD_CONTROLLER;
+    controller.radios[RadioController] = 456;
+    controller.infos = {455, 458, 455};
+    controller.button = 1;
+    for (const AnswerEntry& entry : {welcome, path, refusal, protocol, io, spid, question, controller})
+        file.entries.push_back(entry);
     return file;
 }
 
 ::testing::AssertionResult SameEntry(const AnswerEntry& a, const AnswerEntry& b)
 {
     if (a.kind != b.kind || a.number != b.number || a.checkBox != b.checkBox || a.button != b.button ||
-        a.answer != b.answer || a.edits.size() != b.edits.size())
+        a.answer != b.answer || a.edits.size() != b.edits.size() || a.infos != b.infos)
         return ::testing::AssertionFailure() << "entry " << a.number << " differs from " << b.number;
     for (int group = 0; group < kRadioGroups; ++group)
         if (a.radios[group] != b.radios[group])
@@ -86,6 +92,7 @@ TEST(AnswerFile, WhatTheWriterWritesIsReadBackAsItWas)
     EXPECT_NE(std::string::npos, text.find("; Frage 1010: Der Pfad ist ung\xfcltig. Bitte einen anderen.\n[Box 1010]\nAnswer=OK\n"))
         << text;
     EXPECT_NE(std::string::npos, text.find("[Page 134]\nName=ServerProtocol\nOption=4005\nCheckBox=1\nButton=Back\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("[Page 117]\nName=Controller\nController=456\nInfo=455,458,455\nButton=Next\n")) << text;
     // Written again, the text is the same but for the box texts, which are comments for the
     // reader of the file: nothing else is lost or added on the way.
     for (AnswerEntry& entry : walk.entries) entry.text.clear();
@@ -113,6 +120,7 @@ TEST(AnswerFile, HandWrittenFormsAreRead)
         "\r\n"
         "  [ page   117 ]  \r\n"
         "  controller = 459 \r\n"
+        " info = 456 , 455\r\n"
         "button=cancel\r\n"
         "[Box 500]\r\n"
         "Answer = yes\r\n"
@@ -125,6 +133,7 @@ TEST(AnswerFile, HandWrittenFormsAreRead)
     EXPECT_EQ(IDD_CONTROLLER, file.entries[0].number);
     EXPECT_EQ(3, file.entries[0].line);
     EXPECT_EQ(IDC_RADIO_NEW_CONTROLLER, file.entries[0].radios[RadioController]);
+    EXPECT_EQ((std::vector<int>{456, 455}), file.entries[0].infos);
     EXPECT_EQ(2, file.entries[0].button);
     EXPECT_EQ(kIdYes, file.entries[1].answer);
     ASSERT_EQ(1u, file.entries[2].edits.size());
@@ -141,6 +150,8 @@ struct Damage {
 TEST(AnswerFile, EveryFaultIsReportedWithItsLineAndColumn)
 {
     const std::string page = "[Page 103]\n";
+    std::string seventeenInfos = "455";
+    for (int i = 1; i < 17; ++i) seventeenInfos += ",455";
     const Damage cases[] = {
         {"line too long", page + "Edit2000=" + std::string(1015, 'x') + "\n", 2, 1024, "1023"},
         {"line of exactly 1023 characters, then one too long", page + "; " + std::string(1021, 'x') + "\n" +
@@ -170,6 +181,11 @@ TEST(AnswerFile, EveryFaultIsReportedWithItsLineAndColumn)
         {"control character in a text", page + "Edit2000=C:\\a\tb\n", 2, 14, "Steuer"},
         {"zero byte", page + std::string("Button=Ne\0xt\n", 13), 2, 10, "Null"},
         {"check box not 0 or 1", "[Page 111]\nCheckBox=yes\n", 2, 10, "0 oder 1"},
+        {"Info on a page without the Info button", page + "Info=455\n", 2, 1, "keine Info-Taste"},
+        {"Info of the new controller", "[Page 117]\nInfo=455,459\n", 2, 10, "459"},
+        {"Info without a number", "[Page 117]\nInfo=455,\n", 2, 10, "Zahl"},
+        {"Info numbers without a comma", "[Page 117]\nInfo=455 456\n", 2, 10, "','"},
+        {"more Info presses than one showing takes", "[Page 117]\nInfo=" + seventeenInfos + "\n", 2, 70, "mehr als 16"},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,5 @@
 // The answer file's table of pages against the real templates of setup.exe: an answer may name
-// exactly the radios, edit fields and check box that the page's dialog has, so that an answer
+// exactly the radios, edit fields, check box and Info button that the page's dialog has, so that an answer
 // file can set nothing a user could not, and a recorded page keeps everything the user set.
 #include <gtest/gtest.h>
 
@@ -53,6 +53,8 @@ TEST(AnswerPages, TheTableNamesExactlyTheInputControlsOfEachTemplate)
         }
         for (int control : {IDC_EDIT_PATH, IDC_EDIT_SECOND, IDC_EDIT_THIRD, IDC_CHECKBOX})
             EXPECT_EQ(GetDlgItem(dialog.Get(), control) != nullptr, PageHasControl(*page, control)) << control;
+        // An Info press only where the page has the Info button.
+        EXPECT_EQ(GetDlgItem(dialog.Get(), IDC_INFO) != nullptr, page->infoButton);
     }
     EXPECT_EQ(nullptr, FindAnswerPage(IDD_DIRECTORY_CHOOSER));
     EXPECT_EQ(nullptr, FindAnswerPage(IDD_HELP));

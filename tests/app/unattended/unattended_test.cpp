@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "app/dialogs.h"
@@ -36,6 +37,7 @@ using zevtest::Message;
 using zevtest::NtIni;
 using zevtest::ScriptedPages;
 using zevtest::ScriptedUser;
+using zevtest::Slot;
 using zevtest::Win9xIni;
 using namespace zevtest::sequences;
 
@@ -548,4 +550,120 @@ TEST(Unattended, APageShownAgainAndAgainWithoutABoxEndsTheRun)
     EXPECT_EQ(16, shown);
     EXPECT_TRUE(Has(machine.Log().Text(), "Antwort Seite 101 (Welcome): Seite kommt immer wieder - Ende des Laufs"));
     EXPECT_EQ(kExitAnswerRefused, UnattendedExitCode(true, 2));
+}
+
+namespace {
+
+std::vector<int> g_ReportsShown;
+
+int RecordReportShown(HWND, int index, bool)
+{
+    g_ReportsShown.push_back(index);
+    return 1;
+}
+
+}  // namespace
+
+TEST(Unattended, TheInfoButtonIsPressedForEachControllerTheFileNamesBeforeThePageIsLeft)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"), Slot(0, 36) + Slot(1, 36));
+    machine.Install(0);
+    machine.Install(1);
+    SetCurrentProgramMode(KonfigMode);
+    {
+        // The real report of each controller, answered from the file; then the page's choice.
+        Answering answering("[Page 117]\nController=456\nInfo=455,456\n"
+                            "[Page 130]\nButton=Next\n[Page 130]\nButton=Next\n");
+        EXPECT_EQ(1, SelectController(nullptr, 1, nullptr));
+        EXPECT_EQ(1, machine.Info().AktController);
+        EXPECT_TRUE(LoggedInOrder(machine.Log().Text(),
+                                  {"Antwort Seite 117 (Controller), Zeile 1: Info 455", "* ShowControllerReport() *",
+                                   "Antwort Seite 130 (ControllerInfo), Zeile 4: Next", "Bericht: Controller : 1",
+                                   "Antwort Seite 117 (Controller), Zeile 1: Info 456", "* ShowControllerReport() *",
+                                   "Antwort Seite 130 (ControllerInfo), Zeile 6: Next", "Bericht: Controller : 2",
+                                   "Antwort Seite 117 (Controller), Zeile 1: Controller=456 Next"}))
+            << machine.Log().Text();
+        EXPECT_EQ(kExitDone, UnattendedExitCode(true, 1));
+    }
+    // The report opened is the one the dialog's Info button opens.
+    g_ReportsShown.clear();
+    ControllerReportShower previous = SetControllerReportShower(RecordReportShown);
+    {
+        Answering answering("[Page 117]\nController=455\nInfo=456,455,456\n");
+        EXPECT_EQ(1, SelectController(nullptr, 1, nullptr));
+    }
+    SetControllerReportShower(previous);
+    EXPECT_EQ((std::vector<int>{1, 0, 1}), g_ReportsShown);
+    EXPECT_EQ(0, machine.Info().AktController);
+}
+
+TEST(Unattended, AnInfoTheUserCouldNotPressEndsTheRun)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"), Slot(0, 36));
+    machine.Install(0);
+    SetCurrentProgramMode(KonfigMode);
+    // Controller 2 is not installed: its radio is disabled, nobody can check it for its report.
+    Answering answering("[Page 117]\nController=455\nInfo=455,456\n");
+    EXPECT_EQ(2, SelectController(nullptr, 1, nullptr));
+    EXPECT_TRUE(Has(machine.Log().Text(), "Antwort Seite 117 (Controller): Zeile 1: Info eines gesperrten Feldes 456"))
+        << machine.Log().Text();
+    EXPECT_EQ(std::string::npos, machine.Log().Text().find("* ShowControllerReport() *"));
+    EXPECT_EQ(kExitAnswerRefused, UnattendedExitCode(true, 2));
+}
+
+TEST(Unattended, TheRecorderKeepsTheInfoButtonsPressedWithTheControllerPage)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    SetCurrentProgramMode(KonfigMode);
+    zevtest::ScratchDir dir;
+    std::string path = dir.Path() + "walk.ini";
+    StartRecording(path.c_str());
+    ResetPageData();
+    // As the dialog does it: the Info button for controller 2, its report (a page of its own),
+    // then for controller 1, then Next on the controller page with controller 1 checked.
+    for (int index : {1, 0}) {
+        InfoObserver observer = SetInfoObserver(nullptr);
+        SetInfoObserver(observer);
+        ASSERT_NE(nullptr, observer);
+        observer(index);
+        NotifyPageObserver("Controller Information", IDD_CONTROLLER_INFO, 1);
+    }
+    SetPageRadio(IDC_RADIO_CONTROLLER1);
+    NotifyPageObserver("Select Controller", IDD_CONTROLLER, 1);
+    NotifyPageObserver("InstallPath", IDD_INSTALL_PATH, 1);
+    AnswerFile walk = RecordedWalk();
+    StopUnattendedRun();
+    ASSERT_EQ(4u, walk.entries.size());
+    EXPECT_EQ(IDD_CONTROLLER, walk.entries[2].number);
+    EXPECT_EQ((std::vector<int>{456, 455}), walk.entries[2].infos);
+    EXPECT_TRUE(walk.entries[3].infos.empty());
+    EXPECT_NE(std::string::npos, zevtest::ReadText(path).find("Controller=455\nInfo=456,455\nButton=Next\n"));
+}
+
+// The refusals within the sequences beside those above: a removal with nothing installed
+// (message 1022), and on Windows 95 an error of the detection that the user is asked about
+// before the controller pages (here 1017, answered No): nothing was changed, the run ends with 2.
+TEST(Unattended, ARemovalWithNothingInstalledAndAnErrorOfTheDetectionEndTheRunWith2)
+{
+    struct RefusalCase {
+        SequenceCase c;
+        std::function<int()> run;
+        std::function<void(ControllerMachine&)> setUp;
+        const char* answers;
+    };
+    const RefusalCase cases[] = {
+        {{"-Delete with nothing installed", {WinNT40, NtIni("KORVOpci"), "", 0, DeleteMode}, {}, {}, 2,
+          {">> Delete <<", "Antwort Meldung 1022: OK"}, {"DeleteController"}},
+         [] { return DeleteDlgSequence(nullptr, nullptr, nullptr); }, nullptr, ""},
+        {{"95, one controller, the driver check's question pending", {Win95, Win9xIni("R3pci"), zevtest::Slot(0, 36), 1,
+                                                                      InstallMode},
+          {}, {}, 2, {"Antwort Frage 1017, Zeile 1: No"}, {"* SelectController() *"}},
+         RunInstallSequence, [](ControllerMachine& machine) { machine.Info().SetErrorID(1017); },
+         "[Box 1017]\nAnswer=No\n"},
+    };
+    for (const RefusalCase& r : cases) {
+        int exitCode = -1;
+        RunAnsweredCase(r.c, Answers(r.answers), r.run, r.setUp, nullptr, &exitCode);
+        EXPECT_EQ(kExitRefusedAtStartUp, exitCode) << r.c.what;
+    }
 }

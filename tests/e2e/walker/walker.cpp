@@ -5,7 +5,9 @@
 //   walker.exe MEDIUM_DIR ANSWER_FILE [SECONDS]
 // A page takes the file's first unused entry of its number: its radio buttons, check box and edit
 // fields are clicked and typed into, then its button is clicked (a page the file leaves out gets
-// Next). The copy dialog copies by itself (Cancel in the file clicks its Cancel). A message box
+// Next). An entry's Info presses on the controller page check each controller and press the Info
+// button; the report it opens is walked as a page. The copy dialog copies by itself (Cancel in
+// the file clicks its Cancel). A message box
 // takes the entry of its message number, told by its text (the message table of MEDIUM_DIR, in
 // the language the setup shows): a warning that the file leaves out gets OK; a question it
 // leaves out gets the answer that agrees to nothing, and the walker then ends with 1.
@@ -60,13 +62,52 @@ const char* ButtonName(int button)
     }
 }
 
+// The pages the walk has acted on (each once).
+std::set<HWND> g_Done;
+DWORD g_ProcessId;
+
+void ActOnPage(Walk& walk, HWND page, int number);
+
+// The dialog that a press opened over page: the first enabled page of the setup not acted on
+// yet, within five seconds.
+HWND OpenedOver(HWND page)
+{
+    for (int waited = 0; waited < 50; ++waited) {
+        for (HWND dialog : zevtest::ProgramDialogs(g_ProcessId))
+            if (dialog != page && !g_Done.count(dialog) && IsWindowEnabled(dialog)) return dialog;
+        Sleep(100);
+    }
+    return nullptr;
+}
+
+// The Info button for each controller the entry names: the controller checked, Info pressed,
+// the report walked as a page of its own.
+void PressInfos(Walk& walk, HWND page, const AnswerEntry& entry)
+{
+    for (int radio : entry.infos) {
+        if (!zevtest::UserChoose(page, radio)) printf("walker: radio %d cannot be chosen\n", radio);
+        printf("walker: page %d Info of %d\n", IDD_CONTROLLER, radio);
+        fflush(stdout);
+        if (!zevtest::UserPress(page, IDC_INFO)) printf("walker: the Info button cannot be pressed\n");
+        HWND report = OpenedOver(page);
+        if (!report) {
+            printf("walker: no report came for %d\n", radio);
+            continue;
+        }
+        Sleep(400);
+        g_Done.insert(report);
+        ActOnPage(walk, report, zevtest::TemplateOf(report));
+    }
+}
+
 void ActOnPage(Walk& walk, HWND page, int number)
 {
     int index = TakeEntry(walk, AnswerKind::Page, number);
     std::string what;
     int button = IDC_NEXT;
     if (index >= 0) {
-        const AnswerEntry& entry = walk.file.entries[static_cast<size_t>(index)];
+        const AnswerEntry entry = walk.file.entries[static_cast<size_t>(index)];
+        PressInfos(walk, page, entry);
         for (int group = 0; group < kRadioGroups; ++group) {
             int radio = entry.radios[group];
             if (!radio) continue;
@@ -196,7 +237,8 @@ int main(int argc, char** argv)
         return 3;
     }
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
-    std::set<HWND> done;
+    g_ProcessId = processId;
+    std::set<HWND>& done = g_Done;
     DWORD started = GetTickCount();
     while (process && WaitForSingleObject(process, 150) == WAIT_TIMEOUT) {
         if (GetTickCount() - started > static_cast<DWORD>(seconds) * 1000) {
