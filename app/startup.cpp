@@ -7,6 +7,7 @@
 
 #include "app/dialogs.h"
 #include "app/libsearch.h"
+#include "app/rollback.h"
 #include "app/sequences.h"
 #include "app/services/msgbox.h"
 #include "app/services/waitwindow.h"
@@ -15,6 +16,7 @@
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/fileutil.h"
+#include "infra/journal.h"
 #include "infra/msgboxseam.h"
 #include "infra/msglookup.h"
 #include "infra/safeformat.h"
@@ -162,6 +164,17 @@ int ModeInTheInstallDirectory(int mode, const char* installPath)
     return CompareNoCase(programDir, installPath) == 0 ? KonfigMode : mode;
 }
 
+namespace {
+
+// The run has made its changes: they stay (a restart may end the program at any moment).
+void FinishAndOfferRestart(HWND main)
+{
+    JournalCommit();
+    OfferRestart(main);
+}
+
+}  // namespace
+
 // The closing actions after the page sequence of the mode.
 int RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo)
 {
@@ -183,7 +196,7 @@ int RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo)
             if (info->Changed) {
                 CopyInfFile();
                 if (IsBlank(info->szUninstDir) || info->FindFirstNewCtrl(&newIndex)) {
-                    OfferRestart(main);
+                    FinishAndOfferRestart(main);
                 } else {
                     WriteUninstallList(false);
                     WbCorrectSomeEntries();
@@ -212,7 +225,7 @@ int RunModeDispatch(HWND main, HWND capiLogo, HWND busLogo)
     if (result != NavNext) return result;
     if (info->GetNumOfInstalledCtrl() != 0) {
         if (IsBlank(info->szUninstDir)) {
-            OfferRestart(main);
+            FinishAndOfferRestart(main);
         } else {
             WriteUninstallList(false);
             UpdateSetupMarkers(TRUE);
@@ -439,7 +452,12 @@ bool CheckEarlierInstallations(HWND mainWindow)
 {
     if (!CheckForOldVersions()) {
         ShowWarning(mainWindow, 1014);
-        if (AskYesNo(mainWindow, 1016) == IDYES) RemoveOldInstallation();
+        if (AskYesNo(mainWindow, 1016) == IDYES) {
+            RemoveOldInstallation();
+            // The removal of the older software is what the user asked for: it stays, although
+            // the run ends here.
+            JournalCommit();
+        }
         return false;
     }
     if (CheckDriver()) return true;
@@ -474,6 +492,8 @@ bool InfoOpen(HWND mainWindow, char* commandLine)
     if (!FindProgramDirectoryAndSystem(mainWindow)) return false;
     if (!OpenLogAndUnattendedRun(commandLine)) return false;
     if (!CreateControllerInfo(mainWindow)) return false;
+    // A run that was killed is undone before this one looks at the machine.
+    RecoverAndBeginJournal(mainWindow);
     if (!TakeProgramMode(mainWindow, commandLine)) return false;
     if (!ReadSetupConfiguration(mainWindow)) return false;
     if (!SettleLogAndMode()) return false;
@@ -538,6 +558,9 @@ int RunSetup(HINSTANCE instance, const char* systemCommandLine)
     bool answering = IsAnswering();
     HWND main = answering ? nullptr : CreateMainWindow("", "", instance);
     if (!InfoOpen(main, commandLine)) {
+        // A start that was refused changed nothing but what start-up cleans up: undone silently.
+        MarkStartUpChanges();
+        EndRunChanges(main, false);
         int code = answering ? UnattendedExitCode(false, 0) : -1;
         StopUnattendedRun();
         InfoClose();
@@ -547,6 +570,7 @@ int RunSetup(HINSTANCE instance, const char* systemCommandLine)
         return code;
     }
 
+    MarkStartUpChanges();
     SetWindowTextA(main, GetCtrlDisplayName(g_ControllerList->GetSetupCardType()));
     SendMessageA(main, kMsgSetSubText, 0, reinterpret_cast<LPARAM>(g_ControllerList->GetAddText()));
     SendMessageA(main, kMsgSetCopyRight, 0, reinterpret_cast<LPARAM>(g_ControllerList->GetCopyRight()));
@@ -561,6 +585,9 @@ int RunSetup(HINSTANCE instance, const char* systemCommandLine)
     }
 
     int result = RunModeDispatch(main, capiLogo, busLogo);
+    // A run that did not finish leaves the machine as it was.
+    RunChanges changes = EndRunChanges(main, result == NavNext);
+    if (answering) NoteRunChanges(changes != RunChanges::Kept, changes == RunChanges::Undone);
     int code = answering ? UnattendedExitCode(true, result) : 0;
     StopUnattendedRun();
 

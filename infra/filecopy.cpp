@@ -9,6 +9,7 @@
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/fileutil.h"
+#include "infra/journal.h"
 #include "infra/msglookup.h"
 #include "infra/pathrules.h"
 #include "infra/systemerror.h"
@@ -42,47 +43,11 @@ const size_t kSzddLengthOffset = 10;
 // shows a directory that does not fit instead of cutting it into another directory's name.
 const size_t kTargetDirSize = 255;
 
-// What a file looked like before a copy over it, to see afterwards whether the failed copy
-// changed it (and so left a partial file behind).
-struct FileStamp {
-    bool exists = false;
-    FILETIME written = {};
-    DWORD sizeHigh = 0;
-    DWORD sizeLow = 0;
-};
-
-FileStamp StampOf(const char* path)
-{
-    FileStamp stamp;
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
-        stamp.exists = true;
-        stamp.written = data.ftLastWriteTime;
-        stamp.sizeHigh = data.nFileSizeHigh;
-        stamp.sizeLow = data.nFileSizeLow;
-    }
-    return stamp;
-}
-
-bool SameStamp(const FileStamp& a, const FileStamp& b)
-{
-    return a.exists == b.exists && a.sizeHigh == b.sizeHigh && a.sizeLow == b.sizeLow &&
-           CompareFileTime(&a.written, &b.written) == 0;
-}
-
 // Removes a file that a failed step left half-written (also when it was made read-only).
 void RemovePartialFile(const char* path)
 {
     SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
     if (DeleteFileA(path)) DebugLog().PrintLine("Removed unfinished file '%s'", path);
-}
-
-// After a failed copy onto path: removes what the copy wrote there. A file that the copy did
-// not reach (the same stamp as before) is someone's intact file and stays.
-void RemoveIfChangedBy(const char* path, const FileStamp& before)
-{
-    FileStamp after = StampOf(path);
-    if (after.exists && !SameStamp(before, after)) RemovePartialFile(path);
 }
 
 // A step from source to destination (a copy, an expansion) that the system refused: both files
@@ -109,19 +74,18 @@ long long SizeOfFile(const char* path)
     return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-// A temporary file in directory, named with the first three characters of message 2020; false
-// (and the reason logged) when the system cannot make one there.
+// A temporary file in directory, named with the first three characters of message 2020 and
+// journalled before it is made; false (and the reason logged) when none can be made there.
 bool MakeTemporaryFile(const char* directory, char* path)
 {
     char prefix[256];
     CopyText(prefix, sizeof prefix, GetStringByID(kMsgTempPrefix));
-    if (GetTempFileNameA(directory, prefix, 0, path) == 0) {
-        DebugLog().PrintLine("GetTempFileName failed in '%s', error %lu", directory, GetLastError());
-        path[0] = '\0';
-        return false;
-    }
-    return true;
+    return JournalMakeTemporaryFile(directory, prefix, path);
 }
+
+// Where the system keeps the replacements at the restart on Windows NT (MoveFileEx writes it).
+const char kSessionManagerKey[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+const char kPendingRenames[] = "PendingFileRenameOperations";
 
 // Writes the system's text for the last error between two separator lines.
 void LogLastErrorText()
@@ -173,8 +137,11 @@ bool ScheduleMove(const char* source, const char* target)
             DebugLog().PrintLine("Kurzer Name nicht zu bilden: '%s' / '%s'", source, target);
             return false;
         }
-        if (WritePrivateProfileStringA(kRenameSection, shortTarget, shortSource, renameFile)) return true;
-    } else if (MoveFileExA(source, target, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
+        if (JournalBeforeWrite(renameFile) &&
+            WritePrivateProfileStringA(kRenameSection, shortTarget, shortSource, renameFile))
+            return true;
+    } else if (JournalRecordValueOf(HKEY_LOCAL_MACHINE, "HKLM", kSessionManagerKey, kPendingRenames) &&
+               MoveFileExA(source, target, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
         return true;
     }
     DebugLog().PrintLine("Replacement at restart not recorded, error %lu", GetLastError());
@@ -224,6 +191,7 @@ bool MakeBackup(const char* target)
         DebugLog().PrintLine("Backup '%s': not made by a later installation", backup);
         return true;
     }
+    if (!JournalBeforeWrite(backup)) return false;
     if (CopyFileA(target, backup, FALSE)) return true;
     DebugLog().PrintLine("Backup '%s' failed, error %lu", backup, GetLastError());
     return false;
@@ -256,47 +224,7 @@ bool BackUpTarget(const char* target, bool viaTemporary, char* backupAtRestart, 
     return true;
 }
 
-bool IsExistsError(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
-
-// What the destination of a copy is before it is written: a target found missing, a target
-// found there, or the temporary file made for the copy (removed whole when the write fails).
-enum class Destination { Missing, Existing, Temporary };
-
-// The system's copy of source onto destination, overwriting; a failed copy leaves what it wrote
-// removed. before: the destination's stamp, taken when it was there before.
-int OverwritingCopy(const char* source, const char* destination, const FileStamp& before)
-{
-    if (CopyFileA(source, destination, FALSE)) return CopyDone;
-    DWORD error = GetLastError();
-    LogFailedCopy(source, destination, error);
-    RemoveIfChangedBy(destination, before);
-    return IsDiskFullError(error) ? CopyDiskFull : CopyFailed;
-}
-
-// Step 9: the destination written from the source, expanded or copied. One of CopyResult; on
-// failure nothing half-written is left. Only a destination that existed before has a stamp to
-// take (what it was, to see whether the failed copy changed it).
-int WriteDestination(const CObjEntry* entry, const char* source, const char* destination, Destination state)
-{
-    if (entry->packed && entry->expand) {
-        if (UnCompressFile(source, destination)) return CopyDone;
-        return g_LastFileError == kMsgDiskFull ? CopyDiskFull : CopyExpandFailed;
-    }
-    if (state == Destination::Temporary) return OverwritingCopy(source, destination, FileStamp());
-    if (state == Destination::Missing) {
-        // Copied as a new file: an overwriting copy first looks whether the name is another name
-        // of its source, and under Wine each look for a name that is not there reads the whole
-        // directory. A file that has appeared since the test is overwritten as any existing one.
-        if (CopyFileA(source, destination, TRUE)) return CopyDone;
-        DWORD error = GetLastError();
-        if (!IsExistsError(error)) {
-            LogFailedCopy(source, destination, error);
-            RemoveIfChangedBy(destination, FileStamp());
-            return IsDiskFullError(error) ? CopyDiskFull : CopyFailed;
-        }
-    }
-    return OverwritingCopy(source, destination, StampOf(destination));
-}
+int ExpandInto(const char* source, const char* destination);
 
 // Gives path the attributes unless it has them already: asking costs a small part of what
 // setting them does (under Wine a setting opens the file and writes its attribute store).
@@ -306,17 +234,87 @@ bool EnsureAttributes(const char* path, DWORD attributes)
     return SetFileAttributesA(path, attributes) != FALSE;
 }
 
-// The steps after a successful write: attributes, the replacement at restart (with the backup
-// that waits for it, if any), the size check.
-int FinishDestination(const CObjEntry* entry, const char* destination, const char* target, bool viaTemporary,
-                      const char* backupAtRestart)
+// Copies source into the temporary file, which is then whole: as large as the source. One of
+// CopyResult.
+int CopyWhole(const char* source, const char* temporary)
+{
+    if (!CopyFileA(source, temporary, FALSE)) {
+        DWORD error = GetLastError();
+        LogFailedCopy(source, temporary, error);
+        return IsDiskFullError(error) ? CopyDiskFull : CopyFailed;
+    }
+    long long copied = SizeOfFile(temporary), expected = SizeOfFile(source);
+    if (copied == expected) return CopyDone;
+    DebugLog().PrintLine("Copied %lld bytes, expected %lld", copied, expected);
+    return CopyFailed;
+}
+
+// Step 9: the temporary file written from the source, expanded or copied, and whole (the
+// expansion checks the length the compressed file announces). One of CopyResult.
+int WriteWhole(const CObjEntry* entry, const char* source, const char* temporary)
+{
+    if (!(entry->packed && entry->expand)) return CopyWhole(source, temporary);
+    // The last file error as the expansion of UnCompressFile leaves it.
+    int error = g_LastFileError = ExpandInto(source, temporary);
+    if (error == 0) return CopyDone;
+    return error == kMsgDiskFull ? CopyDiskFull : CopyExpandFailed;
+}
+
+// A target that is not there is written under its own name, as a new file (journalled first, so
+// that an undo removes it): nothing is replaced, so no temporary file is needed, and under Wine
+// the copy then looks for no more missing names than the system's own copy does. Only a whole
+// file that passed every check stays; anything else is removed again. One of CopyResult.
+int WriteNewTarget(const CObjEntry* entry, const char* source, const char* target)
+{
+    if (!JournalBeforeNewFile(target)) return CopyFailed;
+    int result = CopyDone;
+    if (entry->packed && entry->expand) {
+        int error = g_LastFileError = ExpandInto(source, target);
+        if (error != 0) result = error == kMsgDiskFull ? CopyDiskFull : CopyExpandFailed;
+    } else if (!CopyFileA(source, target, TRUE)) {
+        DWORD error = GetLastError();
+        LogFailedCopy(source, target, error);
+        result = IsDiskFullError(error) ? CopyDiskFull : CopyFailed;
+    } else if (SizeOfFile(target) != SizeOfFile(source)) {
+        DebugLog().PrintLine("Copied %lld bytes, expected %lld", SizeOfFile(target), SizeOfFile(source));
+        result = CopyFailed;
+    }
+    if (result == CopyDone) {
+        EnsureAttributes(target, FILE_ATTRIBUTE_ARCHIVE | (entry->readOnly ? FILE_ATTRIBUTE_READONLY : 0));
+        if (entry->verify && SizeOfFile(target) != entry->size) result = CopySizeMismatch;
+    }
+    if (result != CopyDone) RemovePartialFile(target);
+    return result;
+}
+
+// Step 10 for the whole temporary file: its attributes, the size check of a verified entry, and
+// then its place: the target now (which it replaces), or at the restart (with the backup that
+// waits for it, if any). The target is replaced only by a file that passed every check. One of
+// CopyResult.
+int PutInPlace(const CObjEntry* entry, const char* temporary, const char* target, bool viaTemporary,
+               const char* backupAtRestart, bool targetExists)
 {
     DWORD attributes = FILE_ATTRIBUTE_ARCHIVE | (entry->readOnly ? FILE_ATTRIBUTE_READONLY : 0);
-    EnsureAttributes(destination, attributes);
-    if (viaTemporary && !ScheduleReplacement(destination, target, *backupAtRestart ? backupAtRestart : nullptr))
-        return CopyFailed;
-    if (entry->verify && SizeOfFile(destination) != entry->size) return CopySizeMismatch;
-    return CopyDone;
+    EnsureAttributes(temporary, attributes);
+    if (entry->verify && SizeOfFile(temporary) != entry->size) return CopySizeMismatch;
+    if (viaTemporary)
+        return ScheduleReplacement(temporary, target, *backupAtRestart ? backupAtRestart : nullptr) ? CopyDone
+                                                                                                   : CopyFailed;
+    if (JournalPutInPlace(temporary, target, targetExists ? kTargetThere : kTargetMissing)) return CopyDone;
+    DebugLog().PrintLine("'%s' cannot be replaced, error %lu", target, GetLastError());
+    return CopyFailed;
+}
+
+// The directory part of path (without its final backslash) into directory (MAX_PATH bytes).
+bool DirectoryOfPath(const char* path, char* directory)
+{
+    const char* last = FindLastBackslash(path);
+    if (!last || static_cast<size_t>(last - path) >= MAX_PATH) return false;
+    size_t length = static_cast<size_t>(last - path);
+    memcpy(directory, path, length);
+    directory[length] = '\0';
+    if (length == 2 && directory[1] == ':') CopyText(directory + 2, MAX_PATH - 2, "\\");  // a drive's root
+    return true;
 }
 
 int LogCopyResult(int result)
@@ -406,6 +404,8 @@ int CopyFileEx(HWND dialog, const CObjEntry* entry, bool viaTemporary)
     bool sourceFits = JoinPath(GetProgramDir(), entry->sourceName, source, sizeof source) != nullptr;
     char targetDir[kTargetDirSize];
     if (!TargetDirectoryOf(entry, targetDir)) return LogCopyResult(CopyFailed);
+    // The copy is written into a temporary file in the target directory, never into the target:
+    // the target is replaced only by a whole file (now, or with viaTemporary at the restart).
     char temporary[MAX_PATH] = "";
     if (viaTemporary) {
         if (!MakeTemporaryFile(targetDir, temporary)) return LogCopyResult(CopyFailed);
@@ -413,7 +413,7 @@ int CopyFileEx(HWND dialog, const CObjEntry* entry, bool viaTemporary)
     }
     // From here on a failure removes the temporary file again.
     auto fail = [&](int result) {
-        if (viaTemporary) RemovePartialFile(temporary);
+        if (temporary[0]) RemovePartialFile(temporary);
         return LogCopyResult(result);
     };
     char target[MAX_PATH];
@@ -444,37 +444,66 @@ int CopyFileEx(HWND dialog, const CObjEntry* entry, bool viaTemporary)
         return fail(CopyFailed);
 
     DebugLog().Print("Verify copy: ");
-    if (FileExistsAsFound(target, nullptr, targetFound)) EnsureAttributes(target, FILE_ATTRIBUTE_ARCHIVE);
+    // A read-only target that the restart replaces would refuse the replacement; a target
+    // replaced now is moved aside whole, its attributes with it.
+    if (FileExistsAsFound(target, nullptr, targetFound) && viaTemporary &&
+        GetFileAttributesA(target) != FILE_ATTRIBUTE_ARCHIVE) {
+        if (!JournalBeforeAttributes(target)) return fail(CopyFailed);
+        SetFileAttributesA(target, FILE_ATTRIBUTE_ARCHIVE);
+    }
+    if (!viaTemporary && !targetExists) return LogCopyResult(WriteNewTarget(entry, source, target));
+    if (!viaTemporary) {
+        if (!MakeTemporaryFile(targetDir, temporary)) return fail(CopyFailed);
+        DebugLog().PrintLine("Temp-File: '%s'", temporary);
+    }
 
-    Destination state = viaTemporary ? Destination::Temporary
-                        : targetExists ? Destination::Existing : Destination::Missing;
-    int result = WriteDestination(entry, source, destination, state);
+    int result = WriteWhole(entry, source, temporary);
+    if (result == CopyDone) result = PutInPlace(entry, temporary, target, viaTemporary, backupAtRestart, targetExists);
     if (result != CopyDone) return fail(result);
-    result = FinishDestination(entry, destination, target, viaTemporary, backupAtRestart);
-    if (result == CopyFailed) return fail(result);
     return LogCopyResult(result);
 }
+
+namespace {
+
+// Expands source into the file destination (made anew). 0 when done, else the message ID of the
+// failure; what the failure wrote is removed.
+int ExpandInto(const char* source, const char* destination)
+{
+    // CreateFile and LZInit instead of LZOpenFile, whose OFSTRUCT holds only 128 characters of
+    // a path.
+    HANDLE in = CreateFileA(source, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (in == INVALID_HANDLE_VALUE) {
+        LogFailedStep("UnCompressFile", source, destination, GetLastError());
+        return kMsgExpandFailed;
+    }
+    HANDLE out = CreateFileA(destination, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        DebugLog().PrintLine("Cannot create '%s', error %lu", destination, GetLastError());
+        CloseHandle(in);
+        return kMsgExpandFailed;
+    }
+    int error = ExpandOpenFiles(in, out);
+    if (error != 0) RemovePartialFile(destination);
+    return error;
+}
+
+}  // namespace
 
 bool UnCompressFile(const char* source, const char* destination)
 {
     g_LastFileError = 0;
     int error = kMsgExpandFailed;
-    if (!IsBlank(source) && !IsBlank(destination)) {
-        // CreateFile and LZInit instead of LZOpenFile, whose OFSTRUCT holds only 128 characters
-        // of a path.
-        HANDLE in = CreateFileA(source, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (in == INVALID_HANDLE_VALUE) LogFailedStep("UnCompressFile", source, destination, GetLastError());
-        if (in != INVALID_HANDLE_VALUE) {
-            HANDLE out = CreateFileA(destination, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                     nullptr);
-            if (out == INVALID_HANDLE_VALUE) {
-                DebugLog().PrintLine("Cannot create '%s', error %lu", destination, GetLastError());
-                CloseHandle(in);
-            } else {
-                error = ExpandOpenFiles(in, out);
-                if (error != 0) RemovePartialFile(destination);
-            }
+    char directory[MAX_PATH], temporary[MAX_PATH];
+    // Expanded beside the destination, which a whole expansion then replaces: a failed one
+    // leaves the destination as it was.
+    if (!IsBlank(source) && !IsBlank(destination) && DirectoryOfPath(destination, directory) &&
+        MakeTemporaryFile(directory, temporary)) {
+        error = ExpandInto(source, temporary);
+        if (error == 0 && !JournalPutInPlace(temporary, destination)) {
+            DebugLog().PrintLine("'%s' cannot be replaced, error %lu", destination, GetLastError());
+            error = kMsgExpandFailed;
         }
+        if (error != 0) RemovePartialFile(temporary);
     }
     g_LastFileError = error;
     DebugLog().PrintLine("UnCompressFile(), isOK=%u", error == 0 ? 1u : 0u);
@@ -503,17 +532,6 @@ bool DriverDirectory(int driverKind, char* directory, size_t size)
     return length + 1 < size && AppendText(directory, size, "\\");
 }
 
-// Copies source onto target, leaving the archive attribute; a partial target is removed.
-bool CopyOnto(const char* source, const char* target)
-{
-    FileStamp before = StampOf(target);
-    if (!CopyFileA(source, target, FALSE)) {
-        LogFailedCopy(source, target, GetLastError());
-        RemoveIfChangedBy(target, before);
-        return false;
-    }
-    return SetFileAttributesA(target, FILE_ATTRIBUTE_ARCHIVE) != FALSE;
-}
 
 // Copies source into a new temporary file in directory that replaces target at the restart.
 bool CopyForRestart(const char* source, const char* directory, const char* target)
@@ -554,7 +572,7 @@ bool InstallDriver(CControllerInfo& info)
         return false;
     }
     DebugLog().PrintLine("Ziel: %s", target);
-    if (!info.IsAnyFileInUse()) return CopyOnto(source, target);
+    if (!info.IsAnyFileInUse()) return CopyFileWhole(source, target);
     // Files in use take effect at the restart; only a configuration change brings a new
     // driver then (an installation copies the variant with the copy list).
     if (CurrentProgramMode() != KonfigMode) return true;
@@ -566,6 +584,17 @@ bool InstallDriver(CControllerInfo& info)
 namespace {
 DriverCopier g_DriverCopier;
 }  // namespace
+
+bool CopyFileWhole(const char* source, const char* target)
+{
+    char directory[MAX_PATH], temporary[MAX_PATH];
+    if (!DirectoryOfPath(target, directory) || !MakeTemporaryFile(directory, temporary)) return false;
+    bool whole = CopyWhole(source, temporary) == CopyDone && SetFileAttributesA(temporary, FILE_ATTRIBUTE_ARCHIVE);
+    if (whole && JournalPutInPlace(temporary, target)) return true;
+    if (whole) DebugLog().PrintLine("'%s' cannot be replaced, error %lu", target, GetLastError());
+    RemovePartialFile(temporary);
+    return false;
+}
 
 void SetDriverCopier(DriverCopier copier) { g_DriverCopier = copier; }
 

@@ -33,8 +33,9 @@ enum CopyResult {
     CopyDiskFull = -5,       // the target's disk is full
 };
 
-// Copies entry of the copy list from the program's directory into its target directory; with
-// viaTemporary into a new temporary file there that replaces the target at the next restart.
+// Copies entry of the copy list from the program's directory into its target directory: into a
+// new temporary file there that replaces the target once it is whole and checked, or with
+// viaTemporary at the next restart. A copy that fails leaves the target as it was.
 // Sends WM_COPY_STATUS to dialog (when not null) before the copy. One of CopyResult.
 int CopyFileEx(HWND dialog, const CObjEntry* entry, bool viaTemporary);
 
@@ -47,9 +48,15 @@ bool BackupPathOf(const char* target, char* backup, size_t size);
 // the product's own copy in place and makes none. A backup that exists is never replaced.
 void SetBackupsMade(bool made);
 
-// Expands source (SZDD) into destination; an uncompressed source is copied unchanged. On
-// failure g_LastFileError is 1026, or 5554 when the destination cannot be written.
+// Expands source (SZDD) into destination; an uncompressed source is copied unchanged. The
+// expansion goes into a temporary file beside destination, which replaces destination only when
+// whole: on failure destination is as it was, and g_LastFileError is 1026, or 5554 when the
+// expansion could not be written (the disk is full).
 bool UnCompressFile(const char* source, const char* destination);
+
+// Copies source onto target the same way: through a temporary file beside target that replaces
+// it only when whole, leaving the archive attribute. False (target as it was) on failure.
+bool CopyFileWhole(const char* source, const char* target);
 
 // Installs the driver of the current controller's protocol under the driver's own name (passive
 // controllers only; true at once for an active one). False when the copy failed.

@@ -8,6 +8,7 @@
 
 #include "infra/debugfile.h"
 #include "infra/handle.h"
+#include "infra/journal.h"
 #include "infra/systemerror.h"
 #include "infra/textutil.h"
 
@@ -153,6 +154,15 @@ int KillFile(const char* path)
 {
     if (!FileExists(path, nullptr, kFileExistenceTest)) return -1;
     DebugLog().PrintLine("KillFile: %s ...", path);
+    // While the run is journalled, a file of before the run is moved aside until the run ends.
+    if (JournalMovesAside(path)) {
+        if (JournalDeleteFile(path)) {
+            DebugLog().PrintLine("File deleted");
+            return 0;
+        }
+        DebugLog().PrintLine("unknown error 1");
+        return -1;
+    }
     if (DeleteFileA(path)) {
         DebugLog().PrintLine("File deleted");
         return 0;
@@ -181,17 +191,33 @@ int KillFile(const char* path)
 
 namespace {
 
+// Whether path names nothing: not found, as opposed to there or not to be looked at.
+bool IsMissing(const char* path)
+{
+    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return false;
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// Creates one directory whose parent is there, journalled first.
+bool CreateOneDirectory(const char* path)
+{
+    return JournalRecordDirectory(path) && CreateDirectoryA(path, nullptr);
+}
+
 // path is our own copy (at most MAX_PATH - 1 characters, no trailing backslash but for a root).
 bool CreateDirectoryChain(char* path)
 {
-    if (CreateDirectoryA(path, nullptr)) return true;
-    if (GetLastError() == ERROR_ALREADY_EXISTS) return false;  // its parents exist as well
+    // A directory that is there (or cannot be looked at) is not created: its parents exist too.
+    if (!IsMissing(path)) return false;
     char* last = const_cast<char*>(FindLastBackslash(path));
-    if (!last) return false;
-    *last = '\0';
-    bool parentMade = *path && CreateDirectoryChain(path);
-    *last = '\\';
-    return parentMade && CreateDirectoryA(path, nullptr);
+    if (last) {
+        *last = '\0';
+        bool parentThere = *path && (!IsMissing(path) || CreateDirectoryChain(path));
+        *last = '\\';
+        if (!parentThere) return false;
+    }
+    return CreateOneDirectory(path);
 }
 
 }  // namespace

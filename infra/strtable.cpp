@@ -33,7 +33,7 @@ size_t SkipBlanks(const CPackedLine& line, size_t pos)
 
 // Every ID of these ranges must have a text; the program relies on them.
 const struct { uint32_t first, last; } kRequiredIds[] = {
-    {10, 16}, {20, 90}, {500, 508}, {600, 618}, {1000, 1063}, {1200, 1202},
+    {10, 16}, {20, 90}, {500, 508}, {600, 618}, {1000, 1063}, {1080, 1084}, {1200, 1202},
     {2000, 2142}, {3000, 3011}, {4000, 4001}, {5000, 5015}, {5500, 5558},
 };
 const uint32_t kMissingIdFormatId = 1056;  // the table's own wording of the missing-ID error

@@ -10,6 +10,7 @@
 #include "infra/environment.h"
 #include "infra/fileutil.h"
 #include "infra/handle.h"
+#include "infra/journal.h"
 #include "infra/msglookup.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
@@ -71,7 +72,7 @@ bool ReadIniFile(const char* path, std::string* text)
 }
 
 // Writes text whole into a new file beside path and puts it in path's place, so that a write that
-// stops half-way leaves the old file.
+// stops half-way leaves the old file (which the run's journal keeps until the run ends).
 bool ReplaceIniFile(const char* path, const std::string& text)
 {
     char directory[MAX_PATH], temporary[MAX_PATH];
@@ -79,7 +80,7 @@ bool ReplaceIniFile(const char* path, const std::string& text)
     char* last = const_cast<char*>(FindLastBackslash(directory));
     if (!last) return false;
     *last = '\0';
-    if (GetTempFileNameA(directory, "ZEV", 0, temporary) == 0) return false;
+    if (!JournalMakeTemporaryFile(directory, "ZEV", temporary)) return false;
     bool written;
     {
         FileHandle file(
@@ -88,7 +89,7 @@ bool ReplaceIniFile(const char* path, const std::string& text)
         written = file && WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &done, nullptr) &&
                   done == text.size();
     }
-    if (written && MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) return true;
+    if (written && JournalPutInPlace(temporary, path)) return true;
     DebugLog().PrintLine("'%s' nicht geschrieben (%lu)", path, GetLastError());
     DeleteFileA(temporary);
     return false;

@@ -6,6 +6,7 @@
 #include "infra/debugfile.h"
 #include "infra/textutil.h"
 #include "registry/keypath.h"
+#include "registry/regjournal.h"
 
 CRegSecurity g_RegSecurity;
 
@@ -135,6 +136,7 @@ bool CRegKey::Open(REGSAM access)
         return false;
     }
     m_hKey = key;
+    RememberKeyName(key, m_hRoot, m_Path);
     DebugLog().PrintLine("TRUE, %d", HandleNumber(key));
     return true;
 }
@@ -168,6 +170,7 @@ bool CRegKey::ChangeRights()
     SECURITY_DESCRIPTOR descriptor;
     ok = ok && InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
          SetSecurityDescriptorDacl(&descriptor, TRUE, parts.acl, FALSE) &&
+         JournalBeforeSetSecurity(m_hRoot, m_Path) == ERROR_SUCCESS &&
          RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
     RegCloseKey(key);
     return ok;
@@ -177,6 +180,7 @@ bool CRegKey::Close()
 {
     DebugLog().PrintLine("CRegKey::Close %d", HandleNumber(m_hKey));
     if (!m_hKey) return false;
+    ForgetKeyName(m_hKey);
     LONG result = RegCloseKey(m_hKey);
     m_hKey = nullptr;
     SetLastSystemError(result);
@@ -269,7 +273,12 @@ void CRegKey::CreateOneKey(const char* name, CRegSecurity* security)
     char className[] = "OwnClass";
     HKEY created = nullptr;
     DWORD disposition = 0;
-    LONG result = RegCreateKeyExA(m_hKey, name, 0, className, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+    LONG result = JournalBeforeCreateKey(m_hKey, name);
+    if (result != ERROR_SUCCESS) {
+        SetLastSystemError(result);
+        return;
+    }
+    result = RegCreateKeyExA(m_hKey, name, 0, className, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                                   security->GetSecurityAttributes(), &created, &disposition);
     if (result == ERROR_SUCCESS) RegCloseKey(created);
     SetLastSystemError(result);
@@ -470,7 +479,8 @@ int CRegKey::DeleteSubKey(const char* name)
             return RegErr::MoreSubKeys;
         }
     }
-    SetLastSystemError(RegDeleteKeyA(m_hKey, name));
+    LONG journal = JournalBeforeDeleteKey(m_hKey, name);
+    SetLastSystemError(journal == ERROR_SUCCESS ? RegDeleteKeyA(m_hKey, name) : journal);
     return m_Error;
 }
 
@@ -597,7 +607,8 @@ int CRegKey::DeleteValue(const char* name)
         SetLastError(RegErr::Parameter);
         return m_Error;
     }
-    SetLastSystemError(RegDeleteValueA(m_hKey, name));
+    LONG journal = JournalBeforeValueChange(m_hKey, name, true);
+    SetLastSystemError(journal == ERROR_SUCCESS ? RegDeleteValueA(m_hKey, name) : journal);
     return m_Error;
 }
 

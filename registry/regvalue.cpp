@@ -4,6 +4,7 @@
 #include <new>
 
 #include "infra/textutil.h"
+#include "registry/regjournal.h"
 
 namespace {
 
@@ -108,7 +109,8 @@ int CRegValue::SetData(const void* data, DWORD type, DWORD size)
         SetLastError(RegErr::Parameter);
         return m_Error;
     }
-    LONG result = RegSetValueExA(m_hKey, m_Name, 0, type, static_cast<const BYTE*>(data), size);
+    LONG result = JournalBeforeValueChange(m_hKey, m_Name, false);
+    if (result == ERROR_SUCCESS) result = RegSetValueExA(m_hKey, m_Name, 0, type, static_cast<const BYTE*>(data), size);
     if (result == ERROR_SUCCESS && !KeepCopy(data, type, size)) SetLastError(RegErr::MemLow);
     SetLastSystemError(result);
     return m_Error;
@@ -117,7 +119,8 @@ int CRegValue::SetData(const void* data, DWORD type, DWORD size)
 int CRegValue::Delete()
 {
     if (!IsValid()) return m_Error;
-    LONG result = RegDeleteValueA(m_hKey, m_Name);
+    LONG result = JournalBeforeValueChange(m_hKey, m_Name, true);
+    if (result == ERROR_SUCCESS) result = RegDeleteValueA(m_hKey, m_Name);
     if (result == ERROR_SUCCESS) {
         // The copy follows the registry: the value is gone, and may be written anew.
         delete[] m_Data;

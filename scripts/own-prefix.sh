@@ -19,6 +19,8 @@ fi
 mkdir -p "$root"
 prefix=$(mktemp -d "$root/prefix.XXXXXX")
 cp -a "$template/." "$prefix/"
+# A small drive of the test's own (small-drive.sh), as drive S:.
+if [ -n "${ZEV_SMALL_DRIVE:-}" ]; then ln -s "$ZEV_SMALL_DRIVE" "$prefix/dosdevices/s:"; fi
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 stop() {
   wineserver -k </dev/null >/dev/null 2>&1 || true

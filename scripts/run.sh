@@ -242,6 +242,8 @@ else
     6) meaning="a page refused an answer" ;;
     7) meaning="a question the file does not answer ended the run" ;;
     8) meaning="wrong command line" ;;
+    9) meaning="the run did not finish; its changes were undone" ;;
+    10) meaning="the run did not finish; not all its changes could be undone (see the log)" ;;
     *) meaning="?" ;;
   esac
 fi

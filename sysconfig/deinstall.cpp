@@ -9,6 +9,7 @@
 #include "app/services/waitwindow.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
+#include "infra/filecopy.h"
 #include "infra/fileutil.h"
 #include "infra/handle.h"
 #include "infra/msglookup.h"
@@ -643,7 +644,7 @@ BOOL CopyInfFile()
     if (IsPlainFileName(recorded) && JoinPath(target, recorded, old, sizeof old)) KillFile(old);
     // The system keeps OEM INF files in "other"; it may not have made the folder yet.
     if (!DirectoryExists(target)) CreateDirectoryPath(target);
-    if (!CopyFileA(source, copy, FALSE)) {
+    if (!CopyFileWhole(source, copy)) {
         DebugLog().PrintLine("\"%s\" nicht kopiert!", name);
         return FALSE;
     }

@@ -12,6 +12,7 @@
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/fileutil.h"
+#include "infra/journal.h"
 #include "infra/msglookup.h"
 #include "infra/safeformat.h"
 #include "infra/textutil.h"
@@ -453,7 +454,7 @@ void RemoveGroupFolder(const ShortcutFacts& facts)
         ShellLinkInfo link;
         if (ShellCreateLinkFor(facts, dir, &link, kinds[i]) && !IsBlank(link.LnkDest)) KillFile(link.LnkDest);
     }
-    if (DirectoryExists(dir) && !RemoveDirectoryA(dir))
+    if (DirectoryExists(dir) && !JournalRemoveDirectory(dir))
         DebugLog().PrintLine("RemoveProgramGroups: Ordner '%s' bleibt (%lu)", dir, GetLastError());
 }
 
@@ -543,7 +544,7 @@ bool ShellCreateLink(const ShellLinkInfo* link)
 
     WCHAR destination[MAX_PATH];
     if (MultiByteToWideChar(CP_ACP, 0, link->LnkDest, -1, destination, MAX_PATH) == 0 ||
-        FAILED(file->Save(destination, TRUE))) {
+        !JournalBeforeWrite(link->LnkDest) || FAILED(file->Save(destination, TRUE))) {
         DebugLog().PrintLine("Fehler: Save");
         return false;
     }

@@ -4,8 +4,10 @@
 #include <ddeml.h>
 
 #include <cstring>
+#include <string>
 
 #include "infra/debugfile.h"
+#include "infra/journal.h"
 #include "infra/msglookup.h"
 #include "infra/textutil.h"
 #include "sysconfig/grouptext.h"
@@ -109,8 +111,20 @@ int ProgmanGetItemCount(const char* group)
     return count;
 }
 
+namespace {
+
+// The group that the items added go into: the one created or shown last.
+std::string g_CurrentGroup;
+
+}  // namespace
+
 bool ProgmanCreateGroup(const char* name, const char* groupFile)
 {
+    g_CurrentGroup = name ? name : "";
+    // A group that the Program Manager does not know (it cannot tell its items) is new: an undo
+    // removes it. An existing group is only shown by this command, and stays.
+    if (JournalIsActive() && !IsBlank(name) && ProgmanGetItemCount(name) < 0 && !JournalRecordProgmanGroup(name))
+        return false;
     if (!IsBlank(groupFile)) return SendCommand(5541, {name, groupFile});
     return SendCommand(5542, {name});
 }
@@ -123,12 +137,15 @@ bool ProgmanDeleteGroup(const char* name)
 
 bool ProgmanShowGroup(const char* name, int showCommand)
 {
+    g_CurrentGroup = name ? name : "";
     if (!name || !*name) return ProgmanExecute("");
     return SendCommand(5544, {name, AsShort(showCommand)});
 }
 
 bool ProgmanAddItem(const char* commandLine, const char* itemName, const char* iconFile, int iconIndex)
 {
+    if (!IsBlank(itemName) && !g_CurrentGroup.empty() && !JournalRecordProgmanItem(g_CurrentGroup.c_str(), itemName))
+        return false;
     if (!IsBlank(iconFile)) return SendCommand(5545, {commandLine, itemName, iconFile, AsShort(iconIndex)});
     return SendCommand(5546, {commandLine, itemName});
 }

@@ -12,6 +12,7 @@
 #include "infra/fileutil.h"
 #include "infra/handle.h"
 #include "infra/infinfo.h"
+#include "infra/journal.h"
 #include "infra/msglookup.h"
 #include "infra/safeformat.h"
 #include "infra/textutil.h"
@@ -72,12 +73,6 @@ bool IsPlainFileName(const char* name)
     return strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
 }
 
-std::string DirectoryOf(const std::string& path)
-{
-    size_t slash = path.rfind('\\');
-    return slash == std::string::npos ? "" : path.substr(0, slash);
-}
-
 std::string NameOf(const std::string& path)
 {
     size_t slash = path.rfind('\\');
@@ -131,15 +126,24 @@ bool AppendRestartRename(const char* target, const char* source)
     lines += std::string(target) + "=" + source;
     lines.push_back('\0');
     lines.push_back('\0');
-    return WritePrivateProfileSectionA(kRenameSection, lines.data(), file.c_str()) != FALSE;
+    return JournalBeforeWrite(file.c_str()) &&
+           WritePrivateProfileSectionA(kRenameSection, lines.data(), file.c_str()) != FALSE;
 }
 
+
+// Windows NT: the system's list of the moves at the next restart, as it is before this run
+// changes it (written into the journal).
+bool JournalPendingRenames()
+{
+    return JournalRecordValueOf(HKEY_LOCAL_MACHINE, "HKLM", kSessionManager, kPendingRenames);
+}
 
 // Puts source in place of target at the next start of Windows.
 bool ReplaceAtRestart(const std::string& source, const std::string& target)
 {
     if (IsWinNT())
-        return MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) != FALSE;
+        return JournalPendingRenames() &&
+               MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) != FALSE;
     return AppendRestartRename(target.c_str(), source.c_str());
 }
 
@@ -169,9 +173,11 @@ bool IsShared(const CInfInfo& inf, const char* name)
 void RestoreBackup(const std::string& target, const std::string& backup, std::string* atRestart)
 {
     DebugLog().PrintLine("Entfernen: '%s' zur\xfc" "ck aus '%s'", target.c_str(), backup.c_str());
-    if (Exists(target)) SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+    // The file in place now is kept (with its attributes) until the run has finished.
+    bool journalled = JournalBeforeWrite(target.c_str());
+    if (journalled && Exists(target)) SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_ARCHIVE);
     DWORD attributes = GetFileAttributesA(backup.c_str());
-    if (CopyFileA(backup.c_str(), target.c_str(), FALSE)) {
+    if (journalled && CopyFileA(backup.c_str(), target.c_str(), FALSE)) {
         // Its attributes too (a read-only library stays read-only); not every system's copy
         // takes them along.
         SetFileAttributesA(target.c_str(), attributes);
@@ -309,7 +315,7 @@ void CancelPendingReplacementsNt(const std::set<std::string>& dirs)
         kept += target;
         kept.push_back('\0');
     }
-    if (!changed) return;
+    if (!changed || !JournalPendingRenames()) return;
     if (kept.empty()) {
         RegDeleteValueA(key.Get(), kPendingRenames);
         return;
@@ -343,7 +349,7 @@ void CancelPendingReplacements9x(const std::set<std::string>& dirs)
         kept += line;
         kept.push_back('\0');
     }
-    if (!changed) return;
+    if (!changed || !JournalBeforeWrite(file.c_str())) return;
     if (kept.empty()) {
         WritePrivateProfileStringA(kRenameSection, nullptr, nullptr, file.c_str());
         return;
@@ -367,7 +373,9 @@ void RemoveStrayTemporaries(const std::set<std::string>& dirs)
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTemporaryName(found.cFileName))
                 names.emplace_back(found.cFileName);
         } while (FindNextFileA(search.Get(), &found));
-        for (const std::string& name : names) DeleteWhenFree(dir + "\\" + name);
+        // The copies this run keeps of what it replaced and deleted are named so too.
+        for (const std::string& name : names)
+            if (!JournalIsKeptCopy((dir + "\\" + name).c_str())) DeleteWhenFree(dir + "\\" + name);
     }
 }
 
@@ -396,7 +404,7 @@ void TellFilesAtRestart(HWND owner, const std::string& atRestart)
 bool DeleteFileAtRestart(const char* path)
 {
     if (IsBlank(path)) return false;
-    if (IsWinNT()) return MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
+    if (IsWinNT()) return JournalPendingRenames() && MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
     return AppendRestartRename("NUL", path);
 }
 

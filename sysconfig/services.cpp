@@ -1,17 +1,21 @@
 #include "sysconfig/services.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/services/pump.h"
 #include "infra/debugfile.h"
 #include "infra/environment.h"
 #include "infra/handle.h"
+#include "infra/journal.h"
 #include "infra/msglookup.h"
 #include "infra/systemerror.h"
 #include "infra/textutil.h"
 #include "model/controllerinfo.h"
 #include "model/ctrltypes.h"
 #include "registry/regaccess.h"
+#include "registry/regjournal.h"
 #include "sysconfig/deinstall.h"
 #include "sysconfig/keywriter.h"
 
@@ -41,6 +45,7 @@ void SetServiceError(int code)
 const DWORD kManagerAccess = SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE;
 const DWORD kServiceAccess = 0x10035;     // delete, start, stop, query status, query configuration
 const DWORD kCreateAccess = 0x400F01FF;   // all service rights and generic write
+const char kServicesKey[] = "SYSTEM\\CurrentControlSet\\Services";  // where the system keeps each service
 
 // A text of the ANSI code page as a wide text for the service manager; null stays null. A list
 // (zero-terminated names closed by an empty one) is converted whole. Not Ok when a text cannot
@@ -98,6 +103,48 @@ bool OpenManagerAndService(const char* name, ServiceHandle& manager, ServiceHand
         return false;
     }
     return true;
+}
+
+// Before a start (start true) or a stop of the service: journals the change of its state when it
+// is not in the state asked for already. False when the journal could not be written.
+bool JournalStateChange(SC_HANDLE service, const char* name, bool start)
+{
+    if (!JournalIsActive()) return true;
+    SERVICE_STATUS status = {};
+    if (QueryServiceStatus(service, &status)) {
+        bool running = status.dwCurrentState != SERVICE_STOPPED;
+        if (running == start) return true;
+    }
+    return start ? JournalRecordServiceStarted(name) : JournalRecordServiceStopped(name);
+}
+
+// Before the service is deleted: its key (which goes with it) and its configuration.
+bool JournalServiceRemoval(SC_HANDLE service, const char* name)
+{
+    if (!JournalIsActive()) return true;
+    DWORD needed = 0;
+    QueryServiceConfigA(service, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed ? needed : sizeof(QUERY_SERVICE_CONFIGA));
+    auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buffer.data());
+    if (!QueryServiceConfigA(service, config, static_cast<DWORD>(buffer.size()), &needed)) {
+        DebugLog().PrintLine("QueryServiceConfig '%s' = %lu", name, GetLastError());
+        return false;
+    }
+    JournalService kept;
+    kept.type = config->dwServiceType;
+    kept.start = config->dwStartType;
+    kept.errorControl = config->dwErrorControl;
+    kept.binaryPath = config->lpBinaryPathName ? config->lpBinaryPathName : "";
+    kept.group = config->lpLoadOrderGroup ? config->lpLoadOrderGroup : "";
+    kept.displayName = config->lpDisplayName ? config->lpDisplayName : "";
+    if (const char* list = config->lpDependencies) {
+        const char* end = list;
+        while (*end) end += strlen(end) + 1;
+        if (end != list) kept.dependencies.assign(list, static_cast<size_t>(end - list) + 1);
+    }
+    std::string key = std::string(kServicesKey) + "\\" + name;
+    return JournalBeforeTreeRemoval(HKEY_LOCAL_MACHINE, key.c_str()) == ERROR_SUCCESS &&
+           JournalRecordServiceDeleted(name, kept);
 }
 
 bool IsFinalState(DWORD state) { return state == SERVICE_STOPPED || state == SERVICE_RUNNING; }
@@ -180,6 +227,11 @@ BOOL ServiceInstall(const char* name, const char* displayName, DWORD startType, 
         g_ServiceSystemError = ERROR_INVALID_PARAMETER;
         return FALSE;
     }
+    if (!JournalRecordServiceCreated(name)) {
+        DebugLog().PrintLine("Service not created");
+        g_ServiceError = SvcMissing;
+        return FALSE;
+    }
     ServiceHandle created(CreateServiceW(manager.Get(), wideName.Get(), wideDisplay.Get(), kCreateAccess, serviceType,
                                     startType, SERVICE_ERROR_NORMAL, widePath.Get(), wideGroup.Get(), nullptr,
                                     wideDependencies.Get(), nullptr, nullptr));
@@ -219,7 +271,7 @@ BOOL ServiceStartStop(int start, const char* name)
     DWORD state = 0;
     if (start) {
         DebugLog().Print("Start ? ");
-        if (!StartServiceA(service.Get(), 0, nullptr)) {
+        if (!JournalStateChange(service.Get(), name, true) || !StartServiceA(service.Get(), 0, nullptr)) {
             DWORD error = GetLastError();
             DebugLog().PrintLine("FALSE");
             SetLastError(error);
@@ -231,7 +283,8 @@ BOOL ServiceStartStop(int start, const char* name)
     } else {
         DebugLog().Print("Stop ? ");
         SERVICE_STATUS status = {};
-        if (!ControlService(service.Get(), SERVICE_CONTROL_STOP, &status)) {
+        if (!JournalStateChange(service.Get(), name, false) ||
+            !ControlService(service.Get(), SERVICE_CONTROL_STOP, &status)) {
             DWORD error = GetLastError();
             service.Reset();
             manager.Reset();
@@ -278,7 +331,7 @@ BOOL ServiceDelete(const char* name)
         if (g_ServiceError == SvcMissing) DebugLog().PrintLine("Service not created");
         return FALSE;
     }
-    if (!DeleteService(service.Get())) {
+    if (!JournalServiceRemoval(service.Get(), name) || !DeleteService(service.Get())) {
         NoteSystemError("DeleteService");
         DebugLog().PrintLine("Service not deleted");
         g_ServiceError = SvcNotDeleted;

@@ -14,6 +14,7 @@
 #include "infra/filecopy.h"
 #include "infra/msgboxseam.h"
 #include "infra/fileutil.h"
+#include "infra/journal.h"
 #include "infra/msglookup.h"
 #include "infra/process.h"
 #include "infra/safeformat.h"
@@ -166,7 +167,7 @@ void BlankUninstallDirValue(const CControllerInfo& info)
 // left for the clean-up program, which would delete what an earlier run named.
 void RemoveStaleList(const char* path)
 {
-    if (path[0] != '\0' && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) DeleteFileA(path);
+    if (path[0] != '\0' && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) JournalDeleteFile(path);
 }
 
 // Checks that every line fits, then writes line 1 and the lines to path. False, with no file
@@ -183,7 +184,7 @@ bool WriteListFile(const char* path, const char* firstLine, ListLines lines)
         RemoveStaleList(path);
         return false;
     }
-    StreamHandle file(fopen(path, "wb"));
+    StreamHandle file(JournalBeforeWrite(path) ? fopen(path, "wb") : nullptr);
     if (!file) {
         RemoveStaleList(path);
         return false;
@@ -191,7 +192,7 @@ bool WriteListFile(const char* path, const char* firstLine, ListLines lines)
     bool written = WriteListLine(file.Get(), firstLine);
     while (written && lines.Next(line, &fits)) written = WriteListLine(file.Get(), line);
     if (!CloseWrittenFile(file.Release()) || !written) {
-        DeleteFileA(path);
+        JournalDeleteFile(path);
         return false;
     }
     return true;
@@ -388,9 +389,9 @@ void StartClearDex(int kind, bool inInstallDir, HWND owner)
     } else if (source.expand) {
         UnCompressFile(source.path, destination);
     } else {
-        CopyFileA(source.path, destination, FALSE);
+        CopyFileWhole(source.path, destination);
     }
-    SetFileAttributesA(destination, FILE_ATTRIBUTE_ARCHIVE);
+    if (JournalBeforeAttributes(destination)) SetFileAttributesA(destination, FILE_ATTRIBUTE_ARCHIVE);
 
     char commandLine[1024];
     if (!CopyText(commandLine, sizeof commandLine, destination) ||
@@ -400,6 +401,9 @@ void StartClearDex(int kind, bool inInstallDir, HWND owner)
         return;
     }
     DebugLog().PrintLine("command line: '%s'", commandLine);
+    // The hand-over to the clean-up program ends the run: what setup changed stays, and what the
+    // clean-up program deletes after setup has ended is its own work, not journalled.
+    JournalCommit();
     // The program's file named to the system (the destination without the blank its name ends
     // in): a directory with a blank in it never lets another program run in its place.
     char program[MAX_PATH + 1];
@@ -427,7 +431,7 @@ bool WriteCreatedParentsList(const char* outermost)
                              info->szInstallPath);
         return false;
     }
-    StreamHandle file(fopen(path, "wb"));
+    StreamHandle file(JournalBeforeWrite(path) ? fopen(path, "wb") : nullptr);
     if (!file) return false;
     bool written = true;
     // From the install directory's parent outwards, up to and with the recorded one.
@@ -436,7 +440,7 @@ bool WriteCreatedParentsList(const char* outermost)
         if (cut == top.size()) break;
     }
     if (!CloseWrittenFile(file.Release()) || !written) {
-        DeleteFileA(path);
+        JournalDeleteFile(path);
         return false;
     }
     DebugLog().PrintLine("%s: bis '%s'", path, top.c_str());

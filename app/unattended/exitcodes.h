@@ -12,4 +12,9 @@ enum UnattendedExitCode {
     kExitAnswerRefused = 6,      // a page refused an answer (invalid input, a locked control, no such button)
     kExitQuestionUnanswered = 7, // a question the file does not answer took the safe answer, which ended the run
     kExitCommandLine = 8,        // -Record and -Answer together, or either without a file name
+    // The run did not finish (a step failed, or the file cancelled after the run had changed
+    // the machine) and every change it had made was undone: the machine is as it was. In place
+    // of 3 and 1 whenever changes were undone.
+    kExitUndone = 9,
+    kExitUndoIncomplete = 10,    // as 9, but not every change could be undone (the log lists what is left)
 };

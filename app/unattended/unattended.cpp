@@ -44,6 +44,8 @@ struct AnswerRun {
     bool unanswered = false;
     bool restartOffered = false;
     bool fileUnusable = false;
+    bool undone = false;        // the run's changes were undone
+    bool undoComplete = false;  // all of them
 };
 
 // The pictures of the pages passed (-Shots): the folder, and how many were taken.
@@ -600,12 +602,14 @@ int UnattendedExitCode(bool startedUp, int result)
     else if (g_Answer.fileUnusable) code = kExitAnswerFileUnusable;
     else if (!startedUp) code = kExitRefusedAtStartUp;
     else if (g_Answer.ended && g_Answer.endCode) code = g_Answer.endCode;
+    else if (g_Answer.undone && !g_Answer.undoComplete && !g_Answer.unanswered) code = kExitUndoIncomplete;
+    else if (g_Answer.undone && (g_Answer.cancelledByFile || result == IDC_BACK)) code = kExitUndone;
     else if (g_Answer.cancelledByFile || result == IDC_BACK) code = kExitCancelled;
     else if (result == IDOK && HadFailedStep()) code = kExitActionFailed;
     else if (result == IDOK) code = g_Answer.restartOffered ? kExitRestartNeeded : kExitDone;
     else if (g_Answer.unanswered) code = kExitQuestionUnanswered;
     else if (WasRefused()) code = kExitRefusedAtStartUp;
-    else code = kExitActionFailed;
+    else code = g_Answer.undone ? kExitUndone : kExitActionFailed;
     for (size_t i = 0; i < g_Answer.used.size(); ++i) {
         if (g_Answer.used[i]) continue;
         const AnswerEntry& entry = g_Answer.file.entries[i];
@@ -614,6 +618,12 @@ int UnattendedExitCode(bool startedUp, int result)
     }
     DebugLog().PrintLine("Unbeaufsichtigt: Ende mit %d", code);
     return code;
+}
+
+void NoteRunChanges(bool undone, bool complete)
+{
+    g_Answer.undone = undone;
+    g_Answer.undoComplete = complete;
 }
 
 void StopUnattendedRun()

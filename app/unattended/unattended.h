@@ -23,6 +23,9 @@ bool StartUnattendedRun();
 // The exit code of a run with -Answer: startedUp false when start-up refused, result the page
 // sequence's result. Writes it to the log.
 int UnattendedExitCode(bool startedUp, int result);
+// The run did not finish and its changes were undone (complete: every one of them); the exit
+// code then tells so in place of "a step failed" or "cancelled".
+void NoteRunChanges(bool undone, bool complete);
 // Uninstalls the responders and observers and forgets the run (also for the tests).
 void StopUnattendedRun();
 

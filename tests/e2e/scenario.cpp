@@ -45,12 +45,12 @@ std::string Scenario::WindowsDir()
     return dir;
 }
 
-Scenario::Scenario(const std::string& version) : m_Version(version)
+Scenario::Scenario(const std::string& version, const std::string& medium) : m_Version(version)
 {
     CreateDirectoryA("C:\\zevtest", nullptr);
     m_Medium = "C:\\zevtest\\e2e-medium\\";
     RemoveTree(m_Medium);
-    CopyFolder(ZEV_DEMO_DIR, "C:\\zevtest\\e2e-medium");
+    CopyFolder(medium, "C:\\zevtest\\e2e-medium");
     DeleteFileA(LogPath().c_str());
     HKEY key;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, kAppDefaults, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==

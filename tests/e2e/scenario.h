@@ -24,8 +24,9 @@ struct SetupRun {
 
 class Scenario {
 public:
-    // version: win95, win98, nt351, nt40 or win2k (Wine's names).
-    explicit Scenario(const std::string& version);
+    // version: win95, win98, nt351, nt40 or win2k (Wine's names). The medium is a copy of the
+    // demo medium (or of the medium folder given: ZEV_DEMO_WIN9X_DIR, the one for Windows 95/98).
+    explicit Scenario(const std::string& version, const std::string& medium = ZEV_DEMO_DIR);
     ~Scenario();
     Scenario(const Scenario&) = delete;
     Scenario& operator=(const Scenario&) = delete;

@@ -9,6 +9,7 @@ without it only the plain seeds are written. Run it again after the medium's fil
 """
 import os
 import struct
+import zlib
 import subprocess
 import sys
 import tempfile
@@ -83,6 +84,27 @@ def interrupt(level, share=1):
     return struct.pack('<BBHIII', 2, share, 0, level, level, 0xffffffff)
 
 
+def journal_field(value):
+    """A field of a journal line: the printable bytes as they are, the others, the blank, "%" and
+    "*" as %hh; the empty field as %-."""
+    if not value:
+        return b'%-'
+    out = b''
+    for c in value:
+        out += b'%%%02x' % c if c <= 0x20 or c >= 0x7f or c in b'%*' else bytes([c])
+    return out
+
+
+def journal(records):
+    """A journal: its header, then each record (a list of fields after its kind's words), each
+    line numbered, with its CRC-32 and CR LF."""
+    lines = []
+    for number, fields in enumerate([[b'journal', b'1', b'7']] + records):
+        body = b' '.join([str(number).encode()] + [journal_field(f) for f in fields])
+        lines.append(body + b' *%08x\r\n' % zlib.crc32(body))
+    return b''.join(lines)
+
+
 def main():
     packer = sys.argv[1] if len(sys.argv) > 1 else None
     excerpt = table_excerpt()
@@ -134,6 +156,32 @@ def main():
         b'[Page 111]', b'Option=4003', b'CheckBox=1', b'Button=Cancel',
         b'# Seite 129', b'[ Page 129 ]', b'Edit2000= 0123 ', b'Edit2001=', b'Button=Next',
         b'[Box 1057]', b'Answer=Yes', b'[Box 500]', b'Answer=Cancel', b'']))
+
+    # journal: a run of the demo installation as the program journals it, one of each kind, and
+    # a run that was killed in the middle of writing a line.
+    every = [
+        [b'place', b'C:\\ZEV'], [b'dir', b'C:\\ZEV'], [b'dir', b'C:\\ZEV\\ISDN'],
+        [b'dirgone', b'C:\\ZEV\\ISDN\\Old'],
+        [b'temp', b'C:\\ZEV\\ISDN\\ZEV1a2b.tmp'], [b'new', b'C:\\ZEV\\ISDN\\setup.exe'],
+        [b'kept', b'C:\\windows\\system32\\capi2032.dll', b'C:\\windows\\system32\\ZEV3c.tmp'],
+        [b'attrib', b'C:\\ZEV\\ISDN\\r3.t4', b'33'],
+        [b'key', b'HKLM\\SOFTWARE\\ZEV'],
+        [b'value', b'HKLM\\SYSTEM\\CurrentControlSet\\Control\\ServiceGroupOrder', b'List', b'7',
+         b'54444900005a45562043415049000000'],
+        [b'value', b'HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run', b'ZEV ISDN', b'none'],
+        [b'keygone', b'HKLM\\SOFTWARE\\ZEV\\ISDN\\1\\2', b'2', b'Protocol', b'1', b'4453533100', b'', b'4',
+         b'01000000'],
+        [b'acl', b'HKLM\\SOFTWARE\\ZEV', b'01000480'],
+        [b'service', b'r3cbase', b'created'], [b'service', b'r3cbase', b'started'],
+        [b'service', b'ZEVLoad', b'stopped'],
+        [b'service', b'ZEVLoad', b'deleted', b'16', b'2', b'1', b'%SystemRoot%\\System32\\zevlsvc.exe',
+         b'ZEV CAPI', b'72336362617365000000', b'ZEVLoad'],
+        [b'progman', b'group', b'ZEV ISDN'], [b'progman', b'item', b'ZEV ISDN', b'R3 Readme'],
+        [b'commit'],
+    ]
+    write('journal', 'every_kind.jnl', journal(every))
+    killed = journal(every[:7])
+    write('journal', 'killed_while_writing.jnl', killed + journal([[b'key', b'HKLM\\SOFTWARE\\ZEV\\ISDN']])[60:90])
 
     write('paths', 'install_dir.bin', text_arg(b'Programme') +
           text_arg(b'C:\\ZEV\\ISDN\\Programme\\..\\Treiber\\') + b'\x01\x02\x00\x01')

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "infra/environment.h"
+#include "infra/journal.h"
 #include "infra/msglookup.h"
 #include "infra/safeformat.h"
 #include "model/controllerinfo.h"
@@ -20,6 +21,7 @@
 #include "support/testmedium.h"
 #include "support/testutil.h"
 #include "sysconfig/groups.h"
+#include "sysconfig/journalundo.h"
 #include "sysconfig/progman.h"
 
 using zevtest::ProgmanStandIn;
@@ -328,6 +330,33 @@ TEST(ProgramManagerGroup, ARefusedItemIsNamedInTheQuestion)
     ASSERT_EQ(1u, user.Boxes().size());
     EXPECT_EQ(QuestionText("ZEV ISDN", "R3 Liesmich"), user.Boxes()[0].text);
     EXPECT_TRUE(medium.Log().Contains("ProgmanExecute: abgelehnt"));
+}
+
+// A journalled run that makes the group (one the Program Manager did not know: it could not tell
+// its items) and adds its items: the undo deletes the items and the group again.
+TEST(ProgramManagerGroup, TheGroupAndItsItemsOfAJournalledRunAreDeletedByTheUndo)
+{
+    std::string service = ProgmanStandIn::UniqueServiceName();
+    ProgmanStandIn progman(service);
+    Medium medium(WinNT351, kR3pci, service);
+    ScriptedUser user;
+    zevtest::ScratchDir windows("journal-progman");
+    std::string windowsDir = windows.Path().substr(0, windows.Path().size() - 1);
+    JournalBeginRun(windowsDir.c_str(), WinNT351);
+    EXPECT_TRUE(AddProgramGroups(nullptr));
+    EXPECT_EQ(6u, JournalChangeCount());  // the group and its five items
+    size_t made = progman.Commands().size();
+    ASSERT_TRUE(JournalCloseForUndo());
+    UndoOutcome outcome = UndoJournal((windowsDir + "\\" + kJournalFileName).c_str());
+    EXPECT_TRUE(outcome.Complete());
+    std::vector<std::string> commands = progman.Commands();
+    std::vector<std::string> undone(commands.begin() + static_cast<std::ptrdiff_t>(made), commands.end());
+    const std::string g = "ZEV ISDN";
+    EXPECT_EQ((std::vector<std::string>{Show(g, 1), Delete("R3 Beenden"), Show(g, 1), Delete("R3 Starten"), Show(g, 1),
+                                        Delete("R3 Testprogramm"), Show(g, 1), Delete("R3 Liesmich"), Show(g, 1),
+                                        Delete("R3 ISDN-Monitor"), "[DeleteGroup(\"ZEV ISDN\")]"}),
+              undone);
+    JournalReset();
 }
 
 TEST(ProgramManagerGroup, AGroupNameWithAQuoteIsNeverSent)

@@ -239,6 +239,43 @@ TEST(Unattended, AnUnansweredQuestionThatEndsTheRunGivesItsExitCode)
     EXPECT_EQ(kExitDone, UnattendedExitCode(true, 1));
 }
 
+// A run that did not finish after it had changed the machine, and whose changes were undone,
+// ends with 9 in place of 3 (a step failed) and 1 (the file cancelled); with 10 when not every
+// change could be undone. Without changes undone the codes stay.
+TEST(Unattended, AnUndoneRunEndsWithTheCodesOfTheUndo)
+{
+    ControllerMachine machine(WinNT40, NtIni("R3pci"));
+    const struct {
+        const char* what;
+        const char* file;
+        int result;
+        bool undone, complete;
+        int code;
+    } cases[] = {
+        {"a step failed, nothing to undo", "", 2, false, false, kExitActionFailed},
+        {"a step failed, undone", "", 2, true, true, kExitUndone},
+        {"a step failed, not all undone", "", 2, true, false, kExitUndoIncomplete},
+        {"the file cancelled, nothing to undo", "[Page 101]\nButton=Cancel\n", 2, false, false, kExitCancelled},
+        {"the file cancelled after changes, undone", "[Page 101]\nButton=Cancel\n", 2, true, true, kExitUndone},
+        {"finished", "", 1, false, false, kExitDone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Answering answering(c.file);
+        if (*c.file) {
+            EXPECT_EQ(2, Welcome(nullptr));
+        }
+        NoteRunChanges(c.undone, c.complete);
+        EXPECT_EQ(c.code, UnattendedExitCode(true, c.result));
+        EXPECT_TRUE(Has(machine.Log().Text(), "Unbeaufsichtigt: Ende mit " + std::to_string(c.code)));
+    }
+    // An unanswered question that ended the run keeps its own code: the file lacks an answer.
+    Answering answering("");
+    EXPECT_EQ(kIdNo, AskYesNo(nullptr, 1057, "Go on without the shortcuts?"));
+    NoteRunChanges(true, true);
+    EXPECT_EQ(kExitQuestionUnanswered, UnattendedExitCode(true, 2));
+}
+
 TEST(Unattended, AnAnswerThatIsNoButtonOfTheBoxEndsTheRun)
 {
     ControllerMachine machine(WinNT40, NtIni("R3pci"));

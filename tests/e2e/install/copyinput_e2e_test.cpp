@@ -167,9 +167,10 @@ TEST(CopyInput, CancelAndEscapeAskAtOnceAndNoGoesOnToTheEnd)
     EXPECT_GT(picture.facePixels, 100) << "no button face";
 }
 
-// Escape answered Yes: the installation ends after the file that was being copied; the files
-// copied are whole and nothing else is in the install directory, and nothing of the copy list
-// after them was copied (the driver of the list that follows is not in the system).
+// Escape answered Yes: the installation ends after the file that was being copied (no copy
+// starts after the question), and then undoes what it had copied, which one message says: the
+// install directory is gone again, and nothing of the copy list after the files was copied (the
+// driver of the list that follows is not in the system).
 TEST(CopyInput, EscapeAnsweredYesEndsAfterTheFileBeingCopied)
 {
     Scenario scenario("nt40");
@@ -185,6 +186,7 @@ TEST(CopyInput, EscapeAnsweredYesEndsAfterTheFileBeingCopied)
     });
     scenario.ExpectPage(IDD_PROTOCOL3, [](HWND page) { zevtest::ClickControl(page, IDC_NEXT); });
     scenario.Answer(IDYES);
+    scenario.Answer(IDOK);  // the changes undone
     Moment escape;
     scenario.WhileRunning([&](DWORD processId) {
         ActDuringTheCopy(processId, 10, escape, [](HWND copy) { zevtest::PressKeyOn(copy, VK_ESCAPE); });
@@ -194,15 +196,18 @@ TEST(CopyInput, EscapeAnsweredYesEndsAfterTheFileBeingCopied)
     ASSERT_TRUE(escape.acted) << "the copy was over before the user acted";
     ASSERT_TRUE(escape.questionCame) << "no question after Escape";
     EXPECT_LT(escape.questionAfter, 500u);
-    EXPECT_EQ(std::vector<std::string>{scenario.Message(500)}, run.boxes);
+    ASSERT_EQ(2u, run.boxes.size()) << run.log;
+    EXPECT_EQ(scenario.Message(500), run.boxes[0]);
+    EXPECT_EQ(0u, run.boxes[1].find(scenario.Message(1080).substr(0, scenario.Message(1080).find("%d"))));
     EXPECT_NE(std::string::npos, run.log.find("InstallDlgSequence=2")) << run.log;
-    int copied = SmallFilesIn(kInstallDir);
+    // Each file the copy step copied is in the log; none came after the question.
+    int copied = 0;
+    for (size_t at = run.log.find("Kopier-Ergebnis: 1"); at != std::string::npos;
+         at = run.log.find("Kopier-Ergebnis: 1", at + 1))
+        ++copied;
     EXPECT_EQ(escape.filesAtQuestion, copied) << "a file was copied after the question";
     EXPECT_LT(copied, kSmallFiles);
-    std::vector<std::string> expected;
-    for (int i = 0; i < copied; ++i) expected.push_back(SmallFileName(i));
-    EXPECT_EQ(expected, zevtest::FilesIn(kInstallDir)) << "a partial or temporary file is left";
-    ExpectSmallFilesWhole(copied);
+    EXPECT_FALSE(zevtest::PathExists(kInstallDir)) << "what was copied stays";
     char system[MAX_PATH] = "";
     GetSystemDirectoryA(system, sizeof system);
     EXPECT_FALSE(zevtest::PathExists(std::string(system) + "\\drivers\\r3cbase.sys"));

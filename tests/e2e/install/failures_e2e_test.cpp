@@ -243,10 +243,9 @@ bool MakeReadOnly(const std::string& path)
 
 // A key that cannot be created after others were written (a change of the protocol; the
 // firmware's parameter key is gone and its parent may not be written): the user learns which
-// key (message 1060), the run ends with 3, and what the write had done by then is all it did:
-// the new protocol in the controller's key (the journal of a later change will take that back;
-// here it is pinned down).
-TEST(Failures, AConfigurationWriteThatStopsNamesTheKeyAndEndsWith3)
+// key (message 1060), and what the write had done by then (the new protocol in the controller's
+// key) is undone, which a message says; the run ends with 9.
+TEST(Failures, AConfigurationWriteThatStopsNamesTheKeyAndIsUndone)
 {
     Scenario scenario("nt40");
     zevtest::Simulation card(kSerial);
@@ -257,14 +256,16 @@ TEST(Failures, AConfigurationWriteThatStopsNamesTheKeyAndEndsWith3)
     const std::string before = MachineState();
 
     SetupRun run = RunAnswered(scenario, "-SetProt", "[Page 111]\nOption=4002\n");  // 1TR6
-    EXPECT_EQ(static_cast<DWORD>(kExitActionFailed), run.exitCode) << run.log;
+    EXPECT_EQ(static_cast<DWORD>(kExitUndone), run.exitCode) << run.log;
     EXPECT_TRUE(Has(run.log, LoggedWarning(1060, Filled(scenario.Message(1060), {firmware + "\\Parameters"}))))
         << run.log;
     EXPECT_FALSE(Has(run.log, "Meldung 1055")) << "told twice";
     EXPECT_TRUE(Has(run.log, "InstallDlgSequence=2")) << run.log;
     EXPECT_FALSE(Has(run.log, "CreateServiceEntries()")) << run.log;
-    EXPECT_EQ((std::vector<std::string>{"- \"Protocol\" = text \"DSS1\"", "+ \"Protocol\" = text \"1TR6\""}),
-              Changes(before, MachineState()));
+    EXPECT_TRUE(Has(run.log, "Antwort Meldung 1080: OK '")) << run.log;
+    EXPECT_TRUE(Has(run.log, "R\xfc" "ckg\xe4ngig: Wert 'HKLM\\SOFTWARE\\ZEV\\ISDN\\1\\1','Protocol' wiederhergestellt"))
+        << run.log;
+    EXPECT_EQ(std::vector<std::string>(), Changes(before, MachineState()));
 }
 
 // A system without the uninstall list (Windows NT 3.51) or without the PC Card service's
@@ -393,7 +394,7 @@ TEST(Failures, ADriverVariantThatCannotBeCopiedIsToldAndTheProtocolIsNotWritten)
     const std::string before = MachineState();
 
     SetupRun run = RunAnswered(scenario, "-SetProt", "[Page 111]\nOption=4002\n");  // 1TR6
-    EXPECT_EQ(static_cast<DWORD>(kExitActionFailed), run.exitCode) << run.log;
+    EXPECT_EQ(static_cast<DWORD>(kExitUndone), run.exitCode) << run.log;
     EXPECT_TRUE(Has(run.log, LoggedWarning(1027, scenario.Message(1027)))) << run.log;
     // The driver runs, so its variant would replace it at the restart, through a temporary file.
     EXPECT_TRUE(Has(run.log, "CopyFile '" + tr6 + "' -> '" + zevtest::SystemDirectory() + "\\drivers\\ZEV")) << run.log;
@@ -606,7 +607,7 @@ TEST(Failures, AnUnreadableMediumFileInTheCopyIsNamedInTheLog)
     ASSERT_NE(INVALID_HANDLE_VALUE, file);
     SetupRun run = RunAnswered(scenario, "", std::string("[Page 103]\nEdit2000=") + kInstallDir + "\n");
     CloseHandle(file);
-    EXPECT_EQ(static_cast<DWORD>(kExitActionFailed), run.exitCode) << run.log;
+    EXPECT_EQ(static_cast<DWORD>(kExitUndone), run.exitCode) << run.log;
     EXPECT_TRUE(Has(run.log, "Antwort Meldung 1027: OK '" + scenario.Message(1027) + "'")) << run.log;
     EXPECT_TRUE(Has(run.log, held)) << run.log;
     EXPECT_TRUE(Has(run.log, SystemText(ERROR_SHARING_VIOLATION))) << run.log;

@@ -301,6 +301,9 @@ TEST(UnattendedE2e, AQuestionTheFileDoesNotAnswerTakesNoAndEndsTheRun)
     EXPECT_EQ(static_cast<DWORD>(kExitQuestionUnanswered), run.exitCode) << run.log;
     EXPECT_TRUE(Has(run.log, "Antwort Frage 1057: nicht in der Datei, sichere Antwort No")) << run.log;
     EXPECT_TRUE(Has(run.log, "AddProgramGroups: abgebrochen")) << run.log;
+    // The No ended the run after the copy: what it had copied is undone.
+    EXPECT_TRUE(Has(run.log, "Antwort Meldung 1080: OK '")) << run.log;
+    EXPECT_FALSE(zevtest::PathExists(kInstallDir));
     zevtest::RemoveTree(std::string(kInstallDir) + "\\");
 }
 
@@ -308,13 +311,15 @@ TEST(UnattendedE2e, AClosingActionThatFailsEndsWithItsCode)
 {
     Scenario scenario("nt40");
     zevtest::Simulation card(kSerial);
-    // A file of the copy list missing from the medium: the copy step fails with message 1024.
-    // (A folder in the way of a target is no failure: the engine replaces such a file at the
-    // next restart.)
+    // A file of the copy list missing from the medium: the copy step fails with message 1024,
+    // after files were copied, which are undone. (A folder in the way of a target is no failure:
+    // the engine replaces such a file at the next restart.)
     ASSERT_TRUE(DeleteFileA((scenario.MediumDir() + "zevmon.ex_").c_str()));
     WriteAnswers(WalkFile("copyfails"), std::string("[Page 103]\nEdit2000=") + kInstallDir + "\n");
     SetupRun run = RunAnswered(scenario, "-Answer " + WalkFile("copyfails"));
-    EXPECT_EQ(static_cast<DWORD>(kExitActionFailed), run.exitCode) << run.log;
+    EXPECT_EQ(static_cast<DWORD>(kExitUndone), run.exitCode) << run.log;
+    EXPECT_TRUE(Has(run.log, "Antwort Meldung 1080: OK '")) << run.log;
+    EXPECT_FALSE(zevtest::PathExists(kInstallDir));
     EXPECT_TRUE(Has(run.log, "Antwort Seite 113 (Copy): nicht in der Datei, Vorgaben und Next")) << run.log;
     EXPECT_TRUE(Has(run.log, "Antwort Meldung 1024: OK '" + scenario.Message(1024).substr(0, 20))) << run.log;
     EXPECT_TRUE(Has(run.log, "InstallDlgSequence=2")) << run.log;
