@@ -352,7 +352,7 @@ bool EqualNoCase(const std::string& a, size_t aStart, const std::string& b, size
 
 }  // namespace
 
-uint32_t JournalChecksum(const char* bytes, size_t size)
+uint32_t Crc32(const void* bytes, size_t size, uint32_t crc)
 {
     static uint32_t table[256];
     static bool made = false;
@@ -364,10 +364,13 @@ uint32_t JournalChecksum(const char* bytes, size_t size)
         }
         made = true;
     }
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ static_cast<unsigned char>(bytes[i])) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    const unsigned char* data = static_cast<const unsigned char*>(bytes);
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
 }
+
+uint32_t JournalChecksum(const char* bytes, size_t size) { return Crc32(bytes, size); }
 
 const char* JournalKindName(JournalKind kind)
 {

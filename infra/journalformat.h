@@ -97,7 +97,10 @@ struct JournalError {
 // otherwise true, with the damaged lines listed in contents.
 bool ReadJournal(const char* bytes, size_t size, JournalContents* contents, JournalError* error);
 
-// A line's check sum: CRC-32 (the polynomial of zip and Ethernet).
+// CRC-32 (the polynomial of zip and Ethernet) of size bytes, continued from crc, the sum of
+// the bytes before them (0 for the first).
+uint32_t Crc32(const void* bytes, size_t size, uint32_t crc = 0);
+// A line's check sum: its CRC-32.
 uint32_t JournalChecksum(const char* bytes, size_t size);
 
 // The name of a record kind as the log and the journal write it.

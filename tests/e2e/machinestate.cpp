@@ -7,28 +7,13 @@
 #include <cstring>
 #include <set>
 
+#include "infra/journalformat.h"
+
 namespace zevtest {
 
 namespace {
 
 const char kScratch[] = "C:\\zevtest";
-
-uint32_t Crc32(const unsigned char* data, size_t size, uint32_t crc)
-{
-    static uint32_t table[256];
-    static bool made = false;
-    if (!made) {
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
-        }
-        made = true;
-    }
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
 
 // "<size> bytes <crc32>" of a file; "unreadable (<error>)" when it cannot be opened.
 std::string ContentOf(const std::string& path)
